@@ -1,0 +1,31 @@
+// Controls of the scripted window system and clock, for tests and for
+// vantar-sim: what the game reads next is what was set here.
+#pragma once
+#include <cstdint>
+#include "platform/window_system.h"
+
+struct ScriptedPlatform {
+    std::uint8_t keys[256];     // the keyboard state getKeyboardState copies
+    int cursorX, cursorY;       // where getCursorPos finds the cursor
+    int cursorShowCount;        // the display count showCursor keeps
+    WindowHandle foreground;    // what getForegroundWindow answers
+    int messageBoxAnswer;       // what messageBox answers (IDYES, IDNO, ...)
+    bool classRegistrationFails;
+    bool windowCreationFails;
+    std::uint32_t clock;        // what timeGetTime answers
+    std::uint32_t clockStep;    // added to the clock after each reading
+    int timerPeriodDepth;       // timeBeginPeriod minus timeEndPeriod calls
+};
+
+extern ScriptedPlatform scripted;
+
+// Puts everything back to its first state: nothing held, cursor at
+// (400, 300), no messages, no window, clock at 0 stepping by 0.
+void resetScriptedPlatform();
+// Queues a message for the window; the pump hands it out in order.
+void postScriptedMessage(WindowHandle window, unsigned message);
+// The window that createWindow made, NoWindow before.
+WindowHandle scriptedWindow();
+// The message boxes shown so far, newest last ("caption|text").
+int scriptedMessageBoxCount();
+const char* scriptedMessageBox(int index);

@@ -1,0 +1,11 @@
+// The millisecond clock the frame pacing and the speed meter read. Two
+// implementations, picked at link time: timer_sdl.cpp and timer_scripted.cpp.
+#pragma once
+#include <cstdint>
+
+// Milliseconds since some fixed moment, as an unsigned 32-bit count that
+// wraps after 2^32 ms; only differences of readings mean anything.
+std::uint32_t timeGetTime();
+// Ask for (and give back) a 1 ms resolution of the clock for the whole run.
+unsigned timeBeginPeriod(unsigned milliseconds);
+unsigned timeEndPeriod(unsigned milliseconds);

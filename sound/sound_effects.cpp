@@ -1,0 +1,65 @@
+#include "sound/sound_effects.h"
+
+#include "platform/dynamic_library.h"
+
+SoundLibrary soundLibrary;
+
+namespace {
+
+template <typename Entry>
+void resolve(Entry*& entry, const char* name)
+{
+    entry = reinterpret_cast<Entry*>(getProcAddress(soundLibrary.handle, name));
+}
+
+}  // namespace
+
+bool loadSoundLibrary()
+{
+    soundLibrary = SoundLibrary{};
+    soundLibrary.handle = loadLibrary("tonebox.dll");
+    if (!soundLibrary.handle) return false;
+    resolve(soundLibrary.DSinit, "DSinit");
+    resolve(soundLibrary.DSend, "DSend");
+    resolve(soundLibrary.DSload, "DSload");
+    resolve(soundLibrary.DSloadL, "DSloadL");
+    resolve(soundLibrary.DSplay, "DSplay");
+    resolve(soundLibrary.DSloopOPE, "DSloopOPE");
+    resolve(soundLibrary.DSver, "DSver");
+    return true;
+}
+
+void freeSoundLibrary()
+{
+    freeLibrary(soundLibrary.handle);
+    soundLibrary = SoundLibrary{};
+}
+
+void DSinit(std::uintptr_t window)
+{
+    if (soundLibrary.DSinit) soundLibrary.DSinit(reinterpret_cast<void*>(window));
+}
+
+void DSload(const char* path, int slot)
+{
+    if (soundLibrary.DSload) soundLibrary.DSload(path, slot);
+}
+
+void DSplay(int slot, int volume)
+{
+    if (soundLibrary.DSplay) soundLibrary.DSplay(slot, volume);
+}
+
+void DSend()
+{
+    if (soundLibrary.DSend) soundLibrary.DSend();
+}
+
+void playImpact(float speed)
+{
+    const int n = static_cast<int>(speed * 300.0f);
+    if (n > 50)
+        DSplay(SoundHit, 100);
+    else if (n > 10)
+        DSplay(SoundHit, n + 50);
+}

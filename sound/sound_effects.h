@@ -1,0 +1,41 @@
+// The game's two sound effects, played through the run-time loaded sound
+// library. Every call is safe when the library or an entry point is missing:
+// it then does nothing.
+#pragma once
+#include <cstdint>
+
+enum SoundSlot : int {
+    SoundHit = 0,   // racket and wall contacts
+    SoundGoal = 1,  // goals
+};
+
+// The library's entry points, resolved by loadSoundLibrary; null until then
+// and for any name the library lacks.
+struct SoundLibrary {
+    void* handle;
+    int (*DSinit)(void* window);
+    int (*DSload)(const char* path, int slot);
+    int (*DSloadL)(const char* path, int slot);
+    int (*DSplay)(int slot, int volume);
+    int (*DSloopOPE)(int slot, int operation);
+    int (*DSend)();
+    int (*DSver)();
+};
+
+extern SoundLibrary soundLibrary;
+
+// Loads "tonebox.dll" (libtonebox.so beside the executable) and resolves the
+// seven names. Returns false, resolving nothing, when it cannot be loaded.
+bool loadSoundLibrary();
+void freeSoundLibrary();
+
+// The calls the game makes; each does nothing when its entry point is
+// missing.
+void DSinit(std::uintptr_t window);
+void DSload(const char* path, int slot);
+void DSplay(int slot, int volume);
+void DSend();
+
+// The impact sound for a contact at `speed` table units per step: silent
+// for slow contacts, louder for harder ones.
+void playImpact(float speed);
