@@ -1,0 +1,183 @@
+#include "app/main_loop.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "app/app_state.h"
+#include "app/input.h"
+#include "game/game_state.h"
+#include "platform/timer.h"
+#include "platform/virtual_keys.h"
+#include "platform/window_system.h"
+#include "render/graphics_resources.h"
+#include "render/scene.h"
+#include "sound/sound_effects.h"
+
+namespace {
+
+constexpr std::uint32_t FramePeriod = 20;    // ms, 50 frames per second
+constexpr std::uint32_t MeterWindow = 1000;  // ms
+constexpr int ClientWidth = 800;
+constexpr int ClientHeight = 600;
+constexpr int MessagesPerPass = 3;
+
+// Every start-up failure is told twice: in a box for the player, and on
+// standard error for whoever launched the game.
+void reportFailure(const char* what, bool showBox)
+{
+    if (showBox) messageBox(what, "ERROR", MB_ICONERROR);
+    std::fprintf(stderr, "vantar: %s\n", what);
+}
+
+}  // namespace
+
+int WinMain(void* instance, void*, const char*, int showCommand)
+{
+    // Anything but Yes, a failed box included, is a window.
+    fullScreen = messageBox("FULL SCREEN ?", "screen mode", MB_YESNO) == IDYES ? 1 : 0;
+    if (!createGameWindow(instance, showCommand)) return ExitFailure;
+    if (!startUp()) {
+        reportFailure("graphics start-up failed", false);  // initGraphics showed its own box
+        return ExitFailure;
+    }
+    runMainLoop();
+    shutDown();
+    return ExitNormal;
+}
+
+bool createGameWindow(void* instance, int showCommand)
+{
+    WindowClass windowClass{};
+    windowClass.size = 48;
+    windowClass.style = 0;
+    windowClass.procedure = handleWindowMessage;
+    windowClass.classExtra = 0;
+    windowClass.windowExtra = 0;
+    windowClass.instance = instance;
+    windowClass.largeIcon = IDI_APPLICATION;
+    windowClass.cursor = IDC_ARROW;
+    windowClass.background = WHITE_BRUSH;
+    windowClass.menuName = nullptr;
+    windowClass.className = "template";
+    windowClass.smallIcon = IDI_WINLOGO;
+    if (!registerWindowClass(windowClass)) {
+        // The window system cannot register a class when it has no display.
+        reportFailure("cannot register the window class: no display to open", true);
+        return false;
+    }
+
+    int width = ClientWidth;
+    int height = ClientHeight;
+    if (!fullScreen) {
+        // The dialog frame on both sides and the caption around the client area.
+        int frameX = getSystemMetrics(SM_CXDLGFRAME);
+        int frameY = getSystemMetrics(SM_CYDLGFRAME);
+        int caption = getSystemMetrics(SM_CYCAPTION);
+        width = ClientWidth + 2 * frameX;
+        height = ClientHeight + 2 * frameY + caption;
+    }
+
+    gameWindow = createWindow("template", "vantar", WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, width, height,
+                              instance, fullScreen != 0);
+    if (gameWindow == NoWindow) {
+        // Running on with no window would draw nowhere and never tick.
+        reportFailure("cannot create the game window", true);
+        return false;
+    }
+    showWindow(gameWindow, showCommand);
+    updateWindow(gameWindow);
+    return true;
+}
+
+bool startUp()
+{
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    if (!initGraphics()) {
+        releaseGraphics();
+        return false;
+    }
+    loadMesh("./data/field.x", MeshField);
+    loadMesh("./data/racket.x", MeshRacket);
+    loadMesh("./data/disk.x", MeshDisk);
+    createGameFont(FontSmall, 20);
+    createGameFont(FontLarge, 60);
+    // Without the library or its wave files the game runs silent.
+    loadSoundLibrary();
+    DSinit(gameWindow);
+    DSload("./data/kako.wav", SoundHit);
+    DSload("./data/kago.wav", SoundGoal);
+    timeBeginPeriod(1);
+    showCursor(false);
+    setCursorPos(CursorCentreX, CursorCentreY);
+    enterTitle();
+    return true;
+}
+
+void runMainLoop()
+{
+    running = 1;
+    do {
+        WindowMessage message{};
+        for (int peek = 0; peek < MessagesPerPass; ++peek) {
+            if (peekMessage(&message, gameWindow)) {
+                translateMessage(&message);
+                dispatchMessage(&message);
+            }
+        }
+        // A window behind another one, minimised or destroyed stands still.
+        if (getForegroundWindow() == gameWindow && gameWindow != NoWindow) tickFrame();
+    } while (running);
+}
+
+std::intptr_t handleWindowMessage(WindowHandle window, unsigned message, std::uintptr_t wParam,
+                                  std::intptr_t lParam)
+{
+    if (message == WM_DESTROY) {
+        running = 0;
+        return 1;
+    }
+    return defWindowProc(window, message, wParam, lParam);
+}
+
+void tickFrame()
+{
+    sampleKeyboard();
+    // Escape ends the loop after this tick, which still runs whole.
+    if (newlyPressed(VK_ESCAPE)) running = 0;
+    advancePhase();
+    recentreCursor();
+    renderFrame();
+    waitFrameSlot();
+    countFrame();
+}
+
+void waitFrameSlot()
+{
+    // Unsigned differences: the wrap of the millisecond count after 2^32 ms
+    // neither stalls nor skips the wait.
+    while (timeGetTime() - frameClock.lastFrameTime < FramePeriod) {
+    }
+    frameClock.lastFrameTime = timeGetTime();
+}
+
+void countFrame()
+{
+    speedMeter.frameCount += 1;
+    if (timeGetTime() - speedMeter.windowStart < MeterWindow) return;
+    speedMeter.framesPerSecond = speedMeter.frameCount;
+    speedMeter.frameCount = 0;
+    speedMeter.windowStart = timeGetTime();
+}
+
+void shutDown()
+{
+    showCursor(true);
+    timeEndPeriod(1);
+    releaseFont(FontSmall);
+    releaseFont(FontLarge);
+    releaseMeshes();
+    DSend();
+    freeSoundLibrary();
+    releaseGraphics();
+}

@@ -1,0 +1,35 @@
+// The spine of the program: the screen-mode prompt, the game window, start-up
+// and shut-down, and the main loop that paces one frame every 20 ms.
+#pragma once
+#include <cstdint>
+
+#include "platform/window_system.h"
+
+// Process exit statuses: a normal end is success, every start-up failure
+// (no display, no window class, no window, no graphics device) is not.
+constexpr int ExitNormal = 0;
+constexpr int ExitFailure = 1;
+
+// The whole run; returns the process exit status. The previous instance and
+// the command line are not used.
+int WinMain(void* instance, void* previousInstance, const char* commandLine, int showCommand);
+
+// Registers the window class "template" and makes the window "vantar" with an
+// 800 x 600 client area. False when either fails.
+bool createGameWindow(void* instance, int showCommand);
+// Seeds the generator, makes the graphics, meshes, fonts and sounds, raises
+// the timer resolution, hides and centres the cursor, enters the title
+// screen. False when the graphics start-up failed.
+bool startUp();
+// Passes of three message peeks and, while the game window is in front, one
+// tick, until `running` is cleared.
+void runMainLoop();
+std::intptr_t handleWindowMessage(WindowHandle window, unsigned message, std::uintptr_t wParam,
+                                  std::intptr_t lParam);
+void tickFrame();
+// Spins (never sleeps) until 20 ms have passed since the previous frame.
+void waitFrameSlot();
+// Counts one frame for the frames-per-second meter.
+void countFrame();
+// Releases everything startUp acquired, in the fixed order.
+void shutDown();
