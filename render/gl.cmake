@@ -1,0 +1,14 @@
+# The OpenGL 3.3 core backend: defines Direct3DCreate8 and draws through
+# SDL2's GL context, with libepoxy for the entry points, SDL2_ttf and
+# fontconfig for the fonts.
+add_library(vantar_render_gl STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/graphics_gl.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gl_shaders.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gl_font.cpp)
+target_include_directories(vantar_render_gl PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(vantar_render_gl PUBLIC
+  vantar_render_math PkgConfig::SDL2 PkgConfig::SDL2_TTF PkgConfig::EPOXY PkgConfig::FONTCONFIG)
+# The mip chains come from the image decoders.
+if(TARGET vantar_render_loaders)
+  target_link_libraries(vantar_render_gl PUBLIC vantar_render_loaders)
+endif()

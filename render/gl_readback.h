@@ -1,0 +1,18 @@
+// Test and tool access to the OpenGL backend's picture, and the rule by
+// which Present fits it into the window.
+#pragma once
+#include "render/graphics_platform.h"
+#include "render/image_data.h"
+
+// Copies the device's back buffer (what has been drawn since the last
+// Clear; Present leaves it in place) into *image as A8R8G8B8, rows from
+// the top. False when the device is not an OpenGL backend device.
+bool readBackBuffer(IDirect3DDevice8* device, ImageData* image);
+
+// Where Present puts a backBuffer-sized picture in a drawable of the given
+// size: scaled to fill it with the aspect kept, centred, the rest black.
+// x, y from the drawable's top left.
+struct PresentArea {
+    int x, y, width, height;
+};
+PresentArea presentArea(int drawableWidth, int drawableHeight, int backBufferWidth, int backBufferHeight);

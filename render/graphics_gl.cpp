@@ -1,0 +1,1031 @@
+// The OpenGL 3.3 core backend of our graphics layer: the device draws into
+// an offscreen back buffer of the requested size (colour plus 16-bit
+// depth) and Present scales it into the window, keeping the aspect.
+#include <epoxy/gl.h>  // before anything that may pull in an EGL header
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "platform/window_system.h"
+#include "render/gl_font.h"
+#include "render/gl_readback.h"
+#include "render/gl_shaders.h"
+#include "render/graphics_platform.h"
+#include "render/image_data.h"
+#include "render/mesh_data.h"
+
+namespace {
+
+// States and values the game's layer does not name but that the device
+// honours when someone sets them.
+constexpr std::uint32_t RenderStateZWriteEnable = 14;
+constexpr std::uint32_t TextureOpSelectArg1 = 2;
+constexpr std::uint32_t TextureArgCurrent = 1;
+constexpr std::uint32_t FilterNone = 0;
+constexpr std::uint32_t FilterPoint = 1;
+constexpr std::uint32_t BlendZero = 1;
+constexpr std::uint32_t BlendOne = 2;
+constexpr std::uint32_t PrimitiveTriangleStrip = 5;
+constexpr std::uint32_t FvfPositionMask = 0x00E;
+constexpr std::uint32_t FvfPointSize = 0x020;
+constexpr std::uint32_t FvfSpecular = 0x080;
+
+constexpr GLsizeiptr StreamBytes = 1 << 20;  // DrawPrimitiveUP and text share it
+constexpr int MaxBackBufferSide = 8192;
+
+struct GlDevice;
+
+// Where each attribute of a flexible vertex format sits; -1 when absent.
+struct VertexLayout {
+    bool valid;
+    bool pretransformed;
+    int normal, diffuse, texCoord;
+    int size;
+};
+
+VertexLayout layoutOf(std::uint32_t fvf) {
+    VertexLayout layout{false, false, -1, -1, -1, 0};
+    int offset = 0;
+    switch (fvf & FvfPositionMask) {
+        case D3DFVF_XYZ: offset = 12; break;
+        case D3DFVF_XYZRHW: offset = 16; layout.pretransformed = true; break;
+        default: return layout;
+    }
+    if (fvf & D3DFVF_NORMAL) {
+        layout.normal = offset;
+        offset += 12;
+    }
+    if (fvf & FvfPointSize) offset += 4;
+    if (fvf & D3DFVF_DIFFUSE) {
+        layout.diffuse = offset;
+        offset += 4;
+    }
+    if (fvf & FvfSpecular) offset += 4;
+    unsigned textureSets = (fvf >> 8) & 0xF;
+    if (textureSets > 8) return layout;
+    if (textureSets > 0) layout.texCoord = offset;
+    offset += 8 * static_cast<int>(textureSets);
+    layout.size = offset;
+    layout.valid = true;
+    if (layout.pretransformed) layout.normal = -1;  // screen vertices are never lit
+    return layout;
+}
+
+GLenum blendFactor(std::uint32_t blend) {
+    switch (blend) {
+        case BlendZero: return GL_ZERO;
+        case BlendOne: return GL_ONE;
+        case 3: return GL_SRC_COLOR;
+        case 4: return GL_ONE_MINUS_SRC_COLOR;
+        case D3DBLEND_SRCALPHA: return GL_SRC_ALPHA;
+        case D3DBLEND_INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
+        case 7: return GL_DST_ALPHA;
+        case 8: return GL_ONE_MINUS_DST_ALPHA;
+        case 9: return GL_DST_COLOR;
+        case 10: return GL_ONE_MINUS_DST_COLOR;
+        default: return GL_ONE;
+    }
+}
+
+void colourOf(D3DCOLOR argb, float out[4]) {
+    out[0] = static_cast<float>((argb >> 16) & 0xFF) / 255.0f;
+    out[1] = static_cast<float>((argb >> 8) & 0xFF) / 255.0f;
+    out[2] = static_cast<float>(argb & 0xFF) / 255.0f;
+    out[3] = static_cast<float>(argb >> 24) / 255.0f;
+}
+
+D3DMATRIX identityMatrix() {
+    D3DMATRIX m{};
+    m._11 = m._22 = m._33 = m._44 = 1.0f;
+    return m;
+}
+
+// What one draw needs from the pipeline; compared with what was last set so
+// that only changes reach GL.
+struct PipelineState {
+    bool depthTest, depthWrite, cull, blend, scissor, pretransformed, lighting, textured;
+    GLenum frontFace, sourceBlend, destinationBlend;
+    GLint colourOp, colourArg1, colourArg2, alphaOp, alphaArg1, alphaArg2;
+    GLuint texture, sampler;
+    RECT scissorRect;
+};
+
+bool sameState(const PipelineState& a, const PipelineState& b) {
+    return a.depthTest == b.depthTest && a.depthWrite == b.depthWrite && a.cull == b.cull && a.blend == b.blend &&
+           a.scissor == b.scissor && a.pretransformed == b.pretransformed && a.lighting == b.lighting &&
+           a.textured == b.textured && a.frontFace == b.frontFace && a.sourceBlend == b.sourceBlend &&
+           a.destinationBlend == b.destinationBlend && a.colourOp == b.colourOp && a.colourArg1 == b.colourArg1 &&
+           a.colourArg2 == b.colourArg2 && a.alphaOp == b.alphaOp && a.alphaArg1 == b.alphaArg1 &&
+           a.alphaArg2 == b.alphaArg2 && a.texture == b.texture && a.sampler == b.sampler &&
+           std::memcmp(&a.scissorRect, &b.scissorRect, sizeof(RECT)) == 0;
+}
+
+// The states the game sets, with Direct3D's defaults.
+struct DeviceStates {
+    bool zEnable = true;
+    bool zWrite = true;
+    std::uint32_t cullMode = D3DCULL_CCW;
+    bool alphaBlend = false;
+    std::uint32_t sourceBlend = BlendOne;
+    std::uint32_t destinationBlend = BlendZero;
+    bool lighting = true;
+    D3DCOLOR ambient = 0;
+    std::uint32_t colourOp = D3DTOP_MODULATE, colourArg1 = D3DTA_TEXTURE, colourArg2 = TextureArgCurrent;
+    std::uint32_t alphaOp = TextureOpSelectArg1, alphaArg1 = D3DTA_TEXTURE, alphaArg2 = TextureArgCurrent;
+    std::uint32_t magFilter = FilterPoint, minFilter = FilterPoint, mipFilter = FilterNone;
+};
+
+template <typename Interface>
+struct Counted : Interface {
+    unsigned long references = 1;
+    unsigned long AddRef() override { return ++references; }
+    unsigned long Release() override {
+        unsigned long left = --references;
+        if (left == 0) destroy();
+        return left;
+    }
+    virtual void destroy() = 0;
+};
+
+struct GlTexture final : Counted<IDirect3DTexture8> {
+    GlDevice* device = nullptr;
+    GLuint name = 0;
+    void destroy() override;
+};
+
+struct GlMesh final : Counted<ID3DXMesh> {
+    GlDevice* device = nullptr;
+    GLuint vertexArray = 0, vertexBuffer = 0, indexBuffer = 0;
+    std::vector<MeshSubset> subsets;
+    HRESULT DrawSubset(std::uint32_t subset) override;
+    void destroy() override;
+};
+
+struct GlFont final : Counted<ID3DXFont> {
+    GlDevice* device = nullptr;
+    GLuint atlasTexture = 0;
+    FontAtlas atlas;
+    std::vector<TextVertex> vertices;  // sized once, for a full screen of glyphs
+    std::int32_t DrawTextA(const char* text, std::int32_t count, const RECT* rect, std::uint32_t format,
+                           D3DCOLOR colour) override;
+    void destroy() override;
+};
+
+struct GlDevice final : Counted<IDirect3DDevice8> {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    int width = 0, height = 0;
+    D3DFORMAT format = D3DFMT_X8R8G8B8;
+    bool depthBuffer = true;
+    GLuint framebuffer = 0, colourBuffer = 0, depthRenderbuffer = 0;
+    GLuint streamArray = 0, streamBuffer = 0;
+    GLsizeiptr streamOffset = 0;
+    GLuint textureSampler = 0, textSampler = 0;
+    FixedFunctionProgram program{};
+    bool inScene = false;
+
+    DeviceStates states;
+    std::uint32_t fvf = 0;
+    GlTexture* boundTexture = nullptr;  // not counted; a texture unbinds itself when it goes
+    D3DMATRIX world = identityMatrix(), view = identityMatrix(), projection = identityMatrix();
+    D3DMATERIAL8 material{};
+    D3DLIGHT8 light{};
+    bool lightEnabled = false;
+    float lightDirection[3] = {0.0f, 0.0f, 1.0f};
+
+    // What GL holds, so that unchanged states are not sent again.
+    PipelineState applied{};
+    bool appliedValid = false;
+    bool matricesDirty = true, lightingDirty = true, samplerDirty = true;
+    bool arraysEnabled[4] = {false, false, false, false};
+
+    bool makeCurrent() {
+        if (SDL_GL_GetCurrentContext() == context) return true;
+        return SDL_GL_MakeCurrent(window, context) == 0;
+    }
+
+    bool createBackBuffer(int w, int h, D3DFORMAT colourFormat, bool withDepth);
+    void destroyBackBuffer();
+    bool initialise();
+    void destroy() override;
+
+    PipelineState sceneState(bool pretransformed) const;
+    void apply(const PipelineState& state);
+    void uploadUniforms();
+    void enableArray(GLuint attribute, bool on);
+    GLsizeiptr stream(const void* data, GLsizeiptr bytes);
+    void drawText(const GlFont& font, int vertexCount, const RECT& clip);
+
+    HRESULT Clear(std::uint32_t rectCount, const RECT* rects, std::uint32_t flags, D3DCOLOR colour, float z,
+                  std::uint32_t stencil) override;
+    HRESULT BeginScene() override;
+    HRESULT EndScene() override;
+    HRESULT Present(const RECT* source, const RECT* destination, WindowHandle window,
+                    const void* dirtyRegion) override;
+    HRESULT Reset(D3DPRESENT_PARAMETERS* parameters) override;
+    HRESULT SetRenderState(D3DRENDERSTATETYPE state, std::uint32_t value) override;
+    HRESULT SetTextureStageState(std::uint32_t stage, D3DTEXTURESTAGESTATETYPE type, std::uint32_t value) override;
+    HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) override;
+    HRESULT SetMaterial(const D3DMATERIAL8* material) override;
+    HRESULT SetLight(std::uint32_t index, const D3DLIGHT8* light) override;
+    HRESULT LightEnable(std::uint32_t index, std::int32_t enable) override;
+    HRESULT SetTexture(std::uint32_t stage, IDirect3DTexture8* texture) override;
+    HRESULT SetVertexShader(std::uint32_t fvf) override;
+    HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, std::uint32_t primitiveCount, const void* vertices,
+                            std::uint32_t stride) override;
+    HRESULT createTextureFromImage(const ImageData& image, IDirect3DTexture8** texture) override;
+    HRESULT createMesh(const MeshData& mesh, ID3DXMesh** result) override;
+    HRESULT createFont(const LOGFONT& description, ID3DXFont** font) override;
+};
+
+struct GlDirect3D final : Counted<IDirect3D8> {
+    HRESULT GetAdapterDisplayMode(unsigned adapter, D3DDISPLAYMODE* mode) override;
+    HRESULT CreateDevice(unsigned adapter, D3DDEVTYPE type, WindowHandle focusWindow, std::uint32_t behaviour,
+                         D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice8** device) override;
+    void destroy() override { delete this; }
+};
+
+// ---- back buffer and device life ----
+
+bool GlDevice::createBackBuffer(int w, int h, D3DFORMAT colourFormat, bool withDepth) {
+    glGenFramebuffers(1, &framebuffer);
+    glGenRenderbuffers(1, &colourBuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, colourBuffer);
+    glRenderbufferStorage(GL_RENDERBUFFER, colourFormat == D3DFMT_R5G6B5 ? GL_RGB565 : GL_RGBA8, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colourBuffer);
+    if (withDepth) {
+        glGenRenderbuffers(1, &depthRenderbuffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, depthRenderbuffer);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRenderbuffer);
+    }
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        destroyBackBuffer();
+        return false;
+    }
+    width = w;
+    height = h;
+    format = colourFormat;
+    depthBuffer = withDepth;
+    glViewport(0, 0, w, h);
+    return true;
+}
+
+void GlDevice::destroyBackBuffer() {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (framebuffer != 0) glDeleteFramebuffers(1, &framebuffer);
+    if (colourBuffer != 0) glDeleteRenderbuffers(1, &colourBuffer);
+    if (depthRenderbuffer != 0) glDeleteRenderbuffers(1, &depthRenderbuffer);
+    framebuffer = colourBuffer = depthRenderbuffer = 0;
+}
+
+bool GlDevice::initialise() {
+    if (!createFixedFunctionProgram(&program)) return false;
+    glGenVertexArrays(1, &streamArray);
+    glGenBuffers(1, &streamBuffer);
+    glBindVertexArray(streamArray);
+    glBindBuffer(GL_ARRAY_BUFFER, streamBuffer);
+    glBufferData(GL_ARRAY_BUFFER, StreamBytes, nullptr, GL_STREAM_DRAW);
+    glEnableVertexAttribArray(AttributePosition);
+    arraysEnabled[AttributePosition] = true;
+    // What an attribute reads when the vertex format lacks it: no normal,
+    // a white diffuse colour, texture coordinates 0.
+    glVertexAttrib3f(AttributeNormal, 0.0f, 0.0f, 0.0f);
+    glVertexAttrib4f(AttributeDiffuse, 1.0f, 1.0f, 1.0f, 1.0f);
+    glVertexAttrib2f(AttributeTexCoord, 0.0f, 0.0f);
+
+    glGenSamplers(1, &textureSampler);
+    glGenSamplers(1, &textSampler);
+    glSamplerParameteri(textSampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glSamplerParameteri(textSampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glSamplerParameteri(textSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(textSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(textureSampler, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glSamplerParameteri(textureSampler, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glActiveTexture(GL_TEXTURE0);
+    glDepthFunc(GL_LEQUAL);
+    glCullFace(GL_BACK);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    return glGetError() == GL_NO_ERROR;
+}
+
+void GlDevice::destroy() {
+    if (context != nullptr && makeCurrent()) {
+        destroyBackBuffer();
+        destroyFixedFunctionProgram(&program);
+        if (streamArray != 0) glDeleteVertexArrays(1, &streamArray);
+        if (streamBuffer != 0) glDeleteBuffers(1, &streamBuffer);
+        if (textureSampler != 0) glDeleteSamplers(1, &textureSampler);
+        if (textSampler != 0) glDeleteSamplers(1, &textSampler);
+        SDL_GL_MakeCurrent(window, nullptr);
+    }
+    if (context != nullptr) SDL_GL_DeleteContext(context);
+    delete this;
+}
+
+HRESULT GlDirect3D::GetAdapterDisplayMode(unsigned adapter, D3DDISPLAYMODE* mode) {
+    if (mode == nullptr) return D3DERR_INVALIDCALL;
+    *mode = D3DDISPLAYMODE{800, 600, 0, D3DFMT_X8R8G8B8};
+    SDL_DisplayMode desktop;
+    if (adapter != D3DADAPTER_DEFAULT || SDL_WasInit(SDL_INIT_VIDEO) == 0 ||
+        SDL_GetDesktopDisplayMode(0, &desktop) != 0)
+        return D3DERR_NOTAVAILABLE;
+    mode->Width = static_cast<std::uint32_t>(desktop.w);
+    mode->Height = static_cast<std::uint32_t>(desktop.h);
+    mode->RefreshRate = static_cast<std::uint32_t>(std::max(desktop.refresh_rate, 0));
+    return D3D_OK;
+}
+
+HRESULT GlDirect3D::CreateDevice(unsigned adapter, D3DDEVTYPE, WindowHandle focusWindow, std::uint32_t,
+                                 D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice8** device) {
+    if (device == nullptr) return D3DERR_INVALIDCALL;
+    *device = nullptr;
+    if (parameters == nullptr || adapter != D3DADAPTER_DEFAULT) return D3DERR_INVALIDCALL;
+    WindowHandle handle = parameters->hDeviceWindow != NoWindow ? parameters->hDeviceWindow : focusWindow;
+    if (handle == NoWindow) return D3DERR_INVALIDCALL;
+    auto* window = static_cast<SDL_Window*>(nativeWindow(handle));
+    if (window == nullptr) return D3DERR_INVALIDCALL;
+
+    int w = static_cast<int>(parameters->BackBufferWidth);
+    int h = static_cast<int>(parameters->BackBufferHeight);
+    if (w == 0 || h == 0) SDL_GetWindowSize(window, w == 0 ? &w : nullptr, h == 0 ? &h : nullptr);
+    if (w <= 0 || h <= 0 || w > MaxBackBufferSide || h > MaxBackBufferSide) return D3DERR_INVALIDCALL;
+
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (context == nullptr) return D3DERR_NOTAVAILABLE;
+    if (SDL_GL_MakeCurrent(window, context) != 0 || epoxy_gl_version() < 33) {
+        SDL_GL_DeleteContext(context);
+        return D3DERR_NOTAVAILABLE;
+    }
+    // The game paces its own frames; waiting for the display would only add
+    // a stall. Some servers refuse this, which is no failure.
+    SDL_GL_SetSwapInterval(0);
+
+    auto* made = new (std::nothrow) GlDevice;
+    if (made == nullptr) {
+        SDL_GL_DeleteContext(context);
+        return E_OUTOFMEMORY;
+    }
+    made->window = window;
+    made->context = context;
+    D3DFORMAT colourFormat = parameters->BackBufferFormat == D3DFMT_R5G6B5 ? D3DFMT_R5G6B5 : D3DFMT_X8R8G8B8;
+    if (!made->initialise() ||
+        !made->createBackBuffer(w, h, colourFormat, parameters->EnableAutoDepthStencil != 0)) {
+        made->Release();
+        return D3DERR_NOTAVAILABLE;
+    }
+    *device = made;
+    return D3D_OK;
+}
+
+// ---- frame ----
+
+HRESULT GlDevice::Clear(std::uint32_t rectCount, const RECT* rects, std::uint32_t flags, D3DCOLOR colour, float z,
+                        std::uint32_t) {
+    if (!makeCurrent()) return D3DERR_INVALIDCALL;
+    if (rectCount > 0 && rects == nullptr) return D3DERR_INVALIDCALL;
+    GLbitfield mask = 0;
+    if (flags & D3DCLEAR_TARGET) {
+        float c[4];
+        colourOf(colour, c);
+        glClearColor(c[0], c[1], c[2], c[3]);
+        mask |= GL_COLOR_BUFFER_BIT;
+    }
+    if ((flags & D3DCLEAR_ZBUFFER) && depthBuffer) {
+        glClearDepth(std::clamp(z, 0.0f, 1.0f));
+        glDepthMask(GL_TRUE);
+        applied.depthWrite = true;
+        mask |= GL_DEPTH_BUFFER_BIT;
+    }
+    if (mask == 0) return D3D_OK;
+    if (rectCount == 0) {
+        glDisable(GL_SCISSOR_TEST);
+        applied.scissor = false;
+        glClear(mask);
+        return D3D_OK;
+    }
+    glEnable(GL_SCISSOR_TEST);
+    applied.scissor = true;
+    for (std::uint32_t i = 0; i < rectCount; ++i) {
+        int left = std::clamp(rects[i].left, 0, width), right = std::clamp(rects[i].right, 0, width);
+        int top = std::clamp(rects[i].top, 0, height), bottom = std::clamp(rects[i].bottom, 0, height);
+        if (right <= left || bottom <= top) continue;
+        // Row 0 of the framebuffer is the picture's top row.
+        glScissor(left, top, right - left, bottom - top);
+        glClear(mask);
+    }
+    applied.scissorRect = RECT{-1, -1, -1, -1};
+    return D3D_OK;
+}
+
+HRESULT GlDevice::BeginScene() {
+    if (inScene) return D3DERR_INVALIDCALL;
+    inScene = true;
+    return D3D_OK;
+}
+
+HRESULT GlDevice::EndScene() {
+    if (!inScene) return D3DERR_INVALIDCALL;
+    inScene = false;
+    return D3D_OK;
+}
+
+}  // namespace
+
+PresentArea presentArea(int drawableWidth, int drawableHeight, int backBufferWidth, int backBufferHeight) {
+    if (drawableWidth <= 0 || drawableHeight <= 0 || backBufferWidth <= 0 || backBufferHeight <= 0)
+        return PresentArea{0, 0, 0, 0};
+    // Compare the two aspects in integers: the wider of the two decides
+    // which side fills.
+    long long across = static_cast<long long>(drawableWidth) * backBufferHeight;
+    long long down = static_cast<long long>(drawableHeight) * backBufferWidth;
+    int w = drawableWidth, h = drawableHeight;
+    if (across > down)
+        w = static_cast<int>((static_cast<long long>(drawableHeight) * backBufferWidth + backBufferHeight / 2) /
+                             backBufferHeight);
+    else if (across < down)
+        h = static_cast<int>((static_cast<long long>(drawableWidth) * backBufferHeight + backBufferWidth / 2) /
+                             backBufferWidth);
+    return PresentArea{(drawableWidth - w) / 2, (drawableHeight - h) / 2, w, h};
+}
+
+namespace {
+
+HRESULT GlDevice::Present(const RECT*, const RECT*, WindowHandle, const void*) {
+    if (!makeCurrent()) return D3D_OK;
+    int drawableWidth = 0, drawableHeight = 0;
+    SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
+    PresentArea area = presentArea(drawableWidth, drawableHeight, width, height);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    glDisable(GL_SCISSOR_TEST);
+    applied.scissor = false;
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (area.width > 0 && area.height > 0) {
+        // The back buffer holds the picture's top row first; the window's
+        // row 0 is its bottom, so the copy turns it over.
+        int bottom = drawableHeight - area.y - area.height;
+        bool exact = area.width == width && area.height == height;
+        glBlitFramebuffer(0, 0, width, height, area.x, bottom + area.height, area.x + area.width, bottom,
+                          GL_COLOR_BUFFER_BIT, exact ? GL_NEAREST : GL_LINEAR);
+    }
+    SDL_GL_SwapWindow(window);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    return D3D_OK;
+}
+
+HRESULT GlDevice::Reset(D3DPRESENT_PARAMETERS* parameters) {
+    if (parameters == nullptr) return D3DERR_INVALIDCALL;
+    int w = static_cast<int>(parameters->BackBufferWidth), h = static_cast<int>(parameters->BackBufferHeight);
+    if (w == 0) w = width;
+    if (h == 0) h = height;
+    if (w <= 0 || h <= 0 || w > MaxBackBufferSide || h > MaxBackBufferSide) return D3DERR_INVALIDCALL;
+    D3DFORMAT colourFormat = parameters->BackBufferFormat == D3DFMT_R5G6B5 ? D3DFMT_R5G6B5 : D3DFMT_X8R8G8B8;
+    bool withDepth = parameters->EnableAutoDepthStencil != 0;
+    if (w == width && h == height && colourFormat == format && withDepth == depthBuffer) return D3D_OK;
+    if (!makeCurrent()) return D3DERR_INVALIDCALL;
+    int oldWidth = width, oldHeight = height;
+    D3DFORMAT oldFormat = format;
+    bool oldDepth = depthBuffer;
+    destroyBackBuffer();
+    if (createBackBuffer(w, h, colourFormat, withDepth)) return D3D_OK;
+    createBackBuffer(oldWidth, oldHeight, oldFormat, oldDepth);
+    return D3DERR_NOTAVAILABLE;
+}
+
+// ---- states ----
+
+HRESULT GlDevice::SetRenderState(D3DRENDERSTATETYPE state, std::uint32_t value) {
+    switch (static_cast<std::uint32_t>(state)) {
+        case D3DRS_ZENABLE: states.zEnable = value != 0; break;
+        case RenderStateZWriteEnable: states.zWrite = value != 0; break;
+        case D3DRS_CULLMODE: states.cullMode = value; break;
+        case D3DRS_ALPHABLENDENABLE: states.alphaBlend = value != 0; break;
+        case D3DRS_SRCBLEND: states.sourceBlend = value; break;
+        case D3DRS_DESTBLEND: states.destinationBlend = value; break;
+        case D3DRS_LIGHTING: states.lighting = value != 0; break;
+        case D3DRS_AMBIENT:
+            states.ambient = value;
+            lightingDirty = true;
+            break;
+        default: break;  // accepted and ignored
+    }
+    return D3D_OK;
+}
+
+HRESULT GlDevice::SetTextureStageState(std::uint32_t stage, D3DTEXTURESTAGESTATETYPE type, std::uint32_t value) {
+    if (stage >= 8) return D3DERR_INVALIDCALL;
+    if (stage != 0) return D3D_OK;  // one stage is all the game uses
+    switch (static_cast<std::uint32_t>(type)) {
+        case D3DTSS_COLOROP: states.colourOp = value; break;
+        case D3DTSS_COLORARG1: states.colourArg1 = value; break;
+        case D3DTSS_COLORARG2: states.colourArg2 = value; break;
+        case D3DTSS_ALPHAOP: states.alphaOp = value; break;
+        case D3DTSS_ALPHAARG1: states.alphaArg1 = value; break;
+        case D3DTSS_ALPHAARG2: states.alphaArg2 = value; break;
+        case D3DTSS_MAGFILTER: states.magFilter = value; samplerDirty = true; break;
+        case D3DTSS_MINFILTER: states.minFilter = value; samplerDirty = true; break;
+        case D3DTSS_MIPFILTER: states.mipFilter = value; samplerDirty = true; break;
+        default: break;
+    }
+    return D3D_OK;
+}
+
+HRESULT GlDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) {
+    if (matrix == nullptr) return D3DERR_INVALIDCALL;
+    switch (static_cast<std::uint32_t>(state)) {
+        case D3DTS_WORLD: world = *matrix; break;
+        case D3DTS_VIEW: view = *matrix; break;
+        case D3DTS_PROJECTION: projection = *matrix; break;
+        default: return D3D_OK;
+    }
+    matricesDirty = true;
+    return D3D_OK;
+}
+
+HRESULT GlDevice::SetMaterial(const D3DMATERIAL8* newMaterial) {
+    if (newMaterial == nullptr) return D3DERR_INVALIDCALL;
+    material = *newMaterial;
+    lightingDirty = true;
+    return D3D_OK;
+}
+
+HRESULT GlDevice::SetLight(std::uint32_t index, const D3DLIGHT8* newLight) {
+    if (newLight == nullptr) return D3DERR_INVALIDCALL;
+    if (index != 0) return D3D_OK;  // the scene has one light
+    if (newLight->Type == D3DLIGHT_DIRECTIONAL) {
+        const D3DVECTOR& d = newLight->Direction;
+        float length = sqrtf(d.x * d.x + d.y * d.y + d.z * d.z);
+        if (!(length > 0.0f) || !std::isfinite(length)) return D3DERR_INVALIDCALL;
+        lightDirection[0] = d.x / length;
+        lightDirection[1] = d.y / length;
+        lightDirection[2] = d.z / length;
+    }
+    light = *newLight;
+    lightingDirty = true;
+    return D3D_OK;
+}
+
+HRESULT GlDevice::LightEnable(std::uint32_t index, std::int32_t enable) {
+    if (index == 0) {
+        lightEnabled = enable != 0;
+        lightingDirty = true;
+    }
+    return D3D_OK;
+}
+
+HRESULT GlDevice::SetTexture(std::uint32_t stage, IDirect3DTexture8* texture) {
+    if (stage >= 8) return D3DERR_INVALIDCALL;
+    if (stage != 0) return D3D_OK;
+    auto* ours = dynamic_cast<GlTexture*>(texture);
+    if (texture != nullptr && (ours == nullptr || ours->device != this)) return D3DERR_INVALIDCALL;
+    boundTexture = ours;
+    return D3D_OK;
+}
+
+HRESULT GlDevice::SetVertexShader(std::uint32_t newFvf) {
+    if (!layoutOf(newFvf).valid) return D3DERR_INVALIDCALL;
+    fvf = newFvf;
+    return D3D_OK;
+}
+
+// ---- drawing ----
+
+PipelineState GlDevice::sceneState(bool pretransformed) const {
+    PipelineState s{};
+    s.depthTest = states.zEnable && depthBuffer;
+    s.depthWrite = states.zWrite;
+    // Counter-clockwise on screen is clockwise in the framebuffer, which
+    // holds the picture upside down.
+    s.cull = states.cullMode == D3DCULL_CW || states.cullMode == D3DCULL_CCW;
+    s.frontFace = states.cullMode == D3DCULL_CW ? GL_CW : GL_CCW;
+    s.blend = states.alphaBlend;
+    s.sourceBlend = blendFactor(states.sourceBlend);
+    s.destinationBlend = blendFactor(states.destinationBlend);
+    s.scissor = false;
+    s.scissorRect = RECT{0, 0, 0, 0};
+    s.pretransformed = pretransformed;
+    s.lighting = states.lighting && !pretransformed;
+    s.textured = boundTexture != nullptr;
+    s.texture = boundTexture != nullptr ? boundTexture->name : 0;
+    s.sampler = textureSampler;
+    s.colourOp = static_cast<GLint>(states.colourOp);
+    s.colourArg1 = static_cast<GLint>(states.colourArg1);
+    s.colourArg2 = static_cast<GLint>(states.colourArg2);
+    s.alphaOp = static_cast<GLint>(states.alphaOp);
+    s.alphaArg1 = static_cast<GLint>(states.alphaArg1);
+    s.alphaArg2 = static_cast<GLint>(states.alphaArg2);
+    return s;
+}
+
+void GlDevice::apply(const PipelineState& s) {
+    if (samplerDirty) {
+        GLenum mag = states.magFilter == FilterPoint ? GL_NEAREST : GL_LINEAR;
+        bool nearest = states.minFilter == FilterPoint;
+        GLenum min = nearest ? GL_NEAREST : GL_LINEAR;
+        if (states.mipFilter == FilterPoint) min = nearest ? GL_NEAREST_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_NEAREST;
+        else if (states.mipFilter != FilterNone) min = nearest ? GL_NEAREST_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_LINEAR;
+        glSamplerParameteri(textureSampler, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(mag));
+        glSamplerParameteri(textureSampler, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(min));
+        samplerDirty = false;
+    }
+    if (appliedValid && sameState(applied, s)) return;
+    auto capability = [this](GLenum cap, bool on, bool was) {
+        if (appliedValid && on == was) return;
+        if (on) glEnable(cap);
+        else glDisable(cap);
+    };
+    capability(GL_DEPTH_TEST, s.depthTest, applied.depthTest);
+    capability(GL_CULL_FACE, s.cull, applied.cull);
+    capability(GL_BLEND, s.blend, applied.blend);
+    capability(GL_SCISSOR_TEST, s.scissor, applied.scissor);
+    if (!appliedValid || s.depthWrite != applied.depthWrite) glDepthMask(s.depthWrite ? GL_TRUE : GL_FALSE);
+    if (!appliedValid || s.frontFace != applied.frontFace) glFrontFace(s.frontFace);
+    if (!appliedValid || s.sourceBlend != applied.sourceBlend || s.destinationBlend != applied.destinationBlend)
+        glBlendFunc(s.sourceBlend, s.destinationBlend);
+    if (s.scissor && (!appliedValid || std::memcmp(&s.scissorRect, &applied.scissorRect, sizeof(RECT)) != 0))
+        glScissor(s.scissorRect.left, s.scissorRect.top, s.scissorRect.right - s.scissorRect.left,
+                  s.scissorRect.bottom - s.scissorRect.top);
+    if (!appliedValid || s.pretransformed != applied.pretransformed)
+        glUniform1i(program.pretransformed, s.pretransformed);
+    if (!appliedValid || s.lighting != applied.lighting) glUniform1i(program.lighting, s.lighting);
+    if (!appliedValid || s.textured != applied.textured) glUniform1i(program.textured, s.textured);
+    if (!appliedValid || s.texture != applied.texture) glBindTexture(GL_TEXTURE_2D, s.texture);
+    if (!appliedValid || s.sampler != applied.sampler) glBindSampler(0, s.sampler);
+    if (!appliedValid || s.colourOp != applied.colourOp) glUniform1i(program.colourOp, s.colourOp);
+    if (!appliedValid || s.colourArg1 != applied.colourArg1) glUniform1i(program.colourArg1, s.colourArg1);
+    if (!appliedValid || s.colourArg2 != applied.colourArg2) glUniform1i(program.colourArg2, s.colourArg2);
+    if (!appliedValid || s.alphaOp != applied.alphaOp) glUniform1i(program.alphaOp, s.alphaOp);
+    if (!appliedValid || s.alphaArg1 != applied.alphaArg1) glUniform1i(program.alphaArg1, s.alphaArg1);
+    if (!appliedValid || s.alphaArg2 != applied.alphaArg2) glUniform1i(program.alphaArg2, s.alphaArg2);
+    applied = s;
+    appliedValid = true;
+}
+
+void GlDevice::uploadUniforms() {
+    if (matricesDirty) {
+        glUniformMatrix4fv(program.world, 1, GL_FALSE, &world.m[0][0]);
+        glUniformMatrix4fv(program.view, 1, GL_FALSE, &view.m[0][0]);
+        glUniformMatrix4fv(program.projection, 1, GL_FALSE, &projection.m[0][0]);
+        glUniform2f(program.backBufferSize, static_cast<float>(width), static_cast<float>(height));
+        matricesDirty = false;
+    }
+    if (lightingDirty) {
+        float a[4];
+        colourOf(states.ambient, a);
+        glUniform4fv(program.ambient, 1, a);
+        glUniform1i(program.lightEnabled, lightEnabled && light.Type == D3DLIGHT_DIRECTIONAL);
+        glUniform3fv(program.lightDirection, 1, lightDirection);
+        glUniform4fv(program.lightDiffuse, 1, &light.Diffuse.r);
+        glUniform4fv(program.materialDiffuse, 1, &material.Diffuse.r);
+        glUniform4fv(program.materialAmbient, 1, &material.Ambient.r);
+        glUniform4fv(program.materialEmissive, 1, &material.Emissive.r);
+        lightingDirty = false;
+    }
+}
+
+void GlDevice::enableArray(GLuint attribute, bool on) {
+    if (arraysEnabled[attribute] == on) return;
+    if (on) glEnableVertexAttribArray(attribute);
+    else glDisableVertexAttribArray(attribute);
+    arraysEnabled[attribute] = on;
+}
+
+// Appends to the stream buffer and returns where the bytes went. Parts
+// written once are never written again before the buffer is orphaned, so
+// the copy needs no wait for draws still reading the buffer.
+GLsizeiptr GlDevice::stream(const void* data, GLsizeiptr bytes) {
+    GLsizeiptr at = (streamOffset + 15) & ~static_cast<GLsizeiptr>(15);
+    glBindBuffer(GL_ARRAY_BUFFER, streamBuffer);
+    if (at + bytes > StreamBytes) {
+        glBufferData(GL_ARRAY_BUFFER, StreamBytes, nullptr, GL_STREAM_DRAW);
+        at = 0;
+    }
+    void* target = glMapBufferRange(GL_ARRAY_BUFFER, at, bytes,
+                                    GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
+    if (target == nullptr) return -1;
+    std::memcpy(target, data, static_cast<std::size_t>(bytes));
+    glUnmapBuffer(GL_ARRAY_BUFFER);
+    streamOffset = at + bytes;
+    return at;
+}
+
+HRESULT GlDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, std::uint32_t primitiveCount, const void* vertices,
+                                  std::uint32_t stride) {
+    VertexLayout layout = layoutOf(fvf);
+    if (!layout.valid || vertices == nullptr || primitiveCount == 0 || stride < static_cast<std::uint32_t>(layout.size))
+        return D3DERR_INVALIDCALL;
+    GLenum mode;
+    std::uint64_t vertexCount;
+    switch (static_cast<std::uint32_t>(type)) {
+        case D3DPT_TRIANGLELIST: mode = GL_TRIANGLES; vertexCount = 3ull * primitiveCount; break;
+        case PrimitiveTriangleStrip: mode = GL_TRIANGLE_STRIP; vertexCount = primitiveCount + 2ull; break;
+        case D3DPT_TRIANGLEFAN: mode = GL_TRIANGLE_FAN; vertexCount = primitiveCount + 2ull; break;
+        default: return D3DERR_INVALIDCALL;
+    }
+    std::uint64_t bytes = vertexCount * stride;
+    if (bytes > static_cast<std::uint64_t>(StreamBytes)) return D3DERR_INVALIDCALL;
+    if (!makeCurrent()) return D3DERR_INVALIDCALL;
+
+    apply(sceneState(layout.pretransformed));
+    uploadUniforms();
+    glBindVertexArray(streamArray);
+    GLsizeiptr at = stream(vertices, static_cast<GLsizeiptr>(bytes));
+    if (at < 0) return D3DERR_INVALIDCALL;
+    auto offset = [at](int within) { return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(at + within)); };
+    GLsizei s = static_cast<GLsizei>(stride);
+    glVertexAttribPointer(AttributePosition, layout.pretransformed ? 4 : 3, GL_FLOAT, GL_FALSE, s, offset(0));
+    enableArray(AttributeNormal, layout.normal >= 0);
+    if (layout.normal >= 0) glVertexAttribPointer(AttributeNormal, 3, GL_FLOAT, GL_FALSE, s, offset(layout.normal));
+    enableArray(AttributeDiffuse, layout.diffuse >= 0);
+    // D3DCOLOR is ARGB in a 32-bit word: in memory B, G, R, A.
+    if (layout.diffuse >= 0)
+        glVertexAttribPointer(AttributeDiffuse, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, s, offset(layout.diffuse));
+    enableArray(AttributeTexCoord, layout.texCoord >= 0);
+    if (layout.texCoord >= 0)
+        glVertexAttribPointer(AttributeTexCoord, 2, GL_FLOAT, GL_FALSE, s, offset(layout.texCoord));
+    glDrawArrays(mode, 0, static_cast<GLsizei>(vertexCount));
+    return D3D_OK;
+}
+
+// Text goes over everything: no depth, no culling, blended by the glyph's
+// coverage times the colour's alpha, clipped to its rectangle.
+void GlDevice::drawText(const GlFont& font, int vertexCount, const RECT& clip) {
+    PipelineState s = sceneState(true);
+    s.depthTest = false;
+    s.cull = false;
+    s.blend = true;
+    s.sourceBlend = GL_SRC_ALPHA;
+    s.destinationBlend = GL_ONE_MINUS_SRC_ALPHA;
+    s.scissor = true;
+    s.scissorRect = clip;
+    s.textured = true;
+    s.texture = font.atlasTexture;
+    s.sampler = textSampler;
+    s.colourOp = s.alphaOp = D3DTOP_MODULATE;
+    s.colourArg1 = s.alphaArg1 = D3DTA_TEXTURE;
+    s.colourArg2 = s.alphaArg2 = D3DTA_DIFFUSE;
+    apply(s);
+    uploadUniforms();
+    glBindVertexArray(streamArray);
+    GLsizeiptr bytes = static_cast<GLsizeiptr>(vertexCount) * static_cast<GLsizeiptr>(sizeof(TextVertex));
+    for (GLsizeiptr done = 0; done < bytes;) {
+        // A font's whole vertex array may exceed the stream buffer; send it
+        // in whole triangles.
+        constexpr GLsizeiptr triangles = static_cast<GLsizeiptr>(6 * sizeof(TextVertex));
+        GLsizeiptr chunk = std::min(bytes - done, StreamBytes / triangles * triangles);
+        GLsizeiptr at = stream(reinterpret_cast<const char*>(font.vertices.data()) + done, chunk);
+        if (at < 0) return;
+        auto offset = [at](std::size_t within) {
+            return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(at) + within);
+        };
+        GLsizei stride = sizeof(TextVertex);
+        glVertexAttribPointer(AttributePosition, 4, GL_FLOAT, GL_FALSE, stride, offset(0));
+        enableArray(AttributeNormal, false);
+        enableArray(AttributeDiffuse, true);
+        glVertexAttribPointer(AttributeDiffuse, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                              offset(offsetof(TextVertex, colour)));
+        enableArray(AttributeTexCoord, true);
+        glVertexAttribPointer(AttributeTexCoord, 2, GL_FLOAT, GL_FALSE, stride, offset(offsetof(TextVertex, u)));
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(chunk / stride));
+        done += chunk;
+    }
+}
+
+// ---- textures ----
+
+void GlTexture::destroy() {
+    if (device->boundTexture == this) device->boundTexture = nullptr;
+    if (device->makeCurrent()) {
+        if (device->applied.texture == name) device->appliedValid = false;
+        glDeleteTextures(1, &name);
+    }
+    GlDevice* owner = device;
+    delete this;
+    owner->Release();
+}
+
+bool validImage(const ImageData& image, int maxSide) {
+    return image.width > 0 && image.height > 0 && image.width <= static_cast<std::uint32_t>(maxSide) &&
+           image.height <= static_cast<std::uint32_t>(maxSide) &&
+           image.pixels.size() == static_cast<std::size_t>(image.width) * image.height;
+}
+
+HRESULT GlDevice::createTextureFromImage(const ImageData& image, IDirect3DTexture8** texture) {
+    if (texture == nullptr) return D3DERR_INVALIDCALL;
+    *texture = nullptr;
+    if (!makeCurrent()) return D3DERR_INVALIDCALL;
+    GLint maxSide = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
+    if (!validImage(image, maxSide)) return D3DERR_INVALIDCALL;
+    std::vector<ImageData> chain = makeMipChain(image);
+    for (const ImageData& level : chain)
+        if (!validImage(level, maxSide)) return D3DERR_INVALIDCALL;
+
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    // A8R8G8B8 words are B, G, R, A in memory on any byte order with this
+    // type; rows go up from the top, so v = 0 is the image's top row.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(image.width), static_cast<GLsizei>(image.height),
+                 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, image.pixels.data());
+    for (std::size_t i = 0; i < chain.size(); ++i)
+        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i + 1), GL_RGBA8, static_cast<GLsizei>(chain[i].width),
+                     static_cast<GLsizei>(chain[i].height), 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                     chain[i].pixels.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(chain.size()));
+    bool ok = glGetError() == GL_NO_ERROR;
+    appliedValid = false;  // the binding changed behind the cache
+    auto* made = ok ? new (std::nothrow) GlTexture : nullptr;
+    if (made == nullptr) {
+        glDeleteTextures(1, &name);
+        return E_OUTOFMEMORY;
+    }
+    made->device = this;
+    made->name = name;
+    AddRef();
+    *texture = made;
+    return D3D_OK;
+}
+
+// ---- meshes ----
+
+void GlMesh::destroy() {
+    if (device->makeCurrent()) {
+        glBindVertexArray(0);
+        glDeleteVertexArrays(1, &vertexArray);
+        glDeleteBuffers(1, &vertexBuffer);
+        glDeleteBuffers(1, &indexBuffer);
+        glBindVertexArray(device->streamArray);
+    }
+    GlDevice* owner = device;
+    delete this;
+    owner->Release();
+}
+
+HRESULT GlMesh::DrawSubset(std::uint32_t subset) {
+    if (subset >= subsets.size()) return D3DERR_INVALIDCALL;
+    if (!device->makeCurrent()) return D3DERR_INVALIDCALL;
+    const MeshSubset& part = subsets[subset];
+    if (part.indexCount == 0) return D3D_OK;
+    device->apply(device->sceneState(false));
+    device->uploadUniforms();
+    glBindVertexArray(vertexArray);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(part.indexCount), GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(static_cast<std::uintptr_t>(part.firstIndex) * sizeof(std::uint32_t)));
+    glBindVertexArray(device->streamArray);
+    return D3D_OK;
+}
+
+bool validMesh(const MeshData& mesh) {
+    if (mesh.vertices.empty() || mesh.indices.empty() || mesh.subsets.empty()) return false;
+    if (mesh.vertices.size() > 0x7FFFFFFFu || mesh.indices.size() > 0x7FFFFFFFu) return false;
+    for (std::uint32_t index : mesh.indices)
+        if (index >= mesh.vertices.size()) return false;
+    for (const MeshSubset& subset : mesh.subsets) {
+        std::uint64_t end = static_cast<std::uint64_t>(subset.firstIndex) + subset.indexCount;
+        if (subset.indexCount % 3 != 0 || end > mesh.indices.size()) return false;
+    }
+    return true;
+}
+
+HRESULT GlDevice::createMesh(const MeshData& mesh, ID3DXMesh** result) {
+    if (result == nullptr) return D3DERR_INVALIDCALL;
+    *result = nullptr;
+    if (!validMesh(mesh)) return D3DERR_INVALIDCALL;
+    if (!makeCurrent()) return D3DERR_INVALIDCALL;
+    auto* made = new (std::nothrow) GlMesh;
+    if (made == nullptr) return E_OUTOFMEMORY;
+    made->subsets = mesh.subsets;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glGenVertexArrays(1, &made->vertexArray);
+    glGenBuffers(1, &made->vertexBuffer);
+    glGenBuffers(1, &made->indexBuffer);
+    glBindVertexArray(made->vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, made->vertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(MeshVertex)),
+                 mesh.vertices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, made->indexBuffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
+                 mesh.indices.data(), GL_STATIC_DRAW);
+    GLsizei stride = sizeof(MeshVertex);
+    glEnableVertexAttribArray(AttributePosition);
+    glVertexAttribPointer(AttributePosition, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(MeshVertex, x)));
+    glEnableVertexAttribArray(AttributeNormal);
+    glVertexAttribPointer(AttributeNormal, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(MeshVertex, nx)));
+    glEnableVertexAttribArray(AttributeTexCoord);
+    glVertexAttribPointer(AttributeTexCoord, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(MeshVertex, u)));
+    glBindVertexArray(streamArray);
+    made->device = this;
+    AddRef();
+    if (glGetError() != GL_NO_ERROR) {
+        made->Release();
+        return E_OUTOFMEMORY;
+    }
+    *result = made;
+    return D3D_OK;
+}
+
+// ---- fonts ----
+
+void GlFont::destroy() {
+    if (device->makeCurrent()) {
+        if (device->applied.texture == atlasTexture) device->appliedValid = false;
+        glDeleteTextures(1, &atlasTexture);
+    }
+    GlDevice* owner = device;
+    delete this;
+    owner->Release();
+}
+
+std::int32_t GlFont::DrawTextA(const char* text, std::int32_t count, const RECT* rect, std::uint32_t format,
+                               D3DCOLOR colour) {
+    if (text == nullptr || rect == nullptr || !device->makeCurrent()) return 0;
+    int lines = 0;
+    int vertexCount = layoutText(atlas, text, count, *rect, format, colour, vertices.data(),
+                                 static_cast<int>(vertices.size()), &lines);
+    RECT clip{std::clamp(rect->left, 0, device->width), std::clamp(rect->top, 0, device->height),
+              std::clamp(rect->right, 0, device->width), std::clamp(rect->bottom, 0, device->height)};
+    if (vertexCount > 0 && clip.right > clip.left && clip.bottom > clip.top) device->drawText(*this, vertexCount, clip);
+    return lines * atlas.cellHeight;
+}
+
+HRESULT GlDevice::createFont(const LOGFONT& description, ID3DXFont** font) {
+    if (font == nullptr) return D3DERR_INVALIDCALL;
+    *font = nullptr;
+    // Positive: the cell height; negative: the character height, which for
+    // these faces is near enough the cell height to serve.
+    int cellHeight = description.lfHeight == 0 ? 16 : std::abs(description.lfHeight);
+    if (cellHeight > 512) return D3DERR_INVALIDCALL;
+    std::string file;
+    if (!findFixedPitchFace(description, &file)) return E_FAIL;
+    auto* made = new (std::nothrow) GlFont;
+    if (made == nullptr) return E_OUTOFMEMORY;
+    made->device = this;
+    AddRef();
+    if (!buildFontAtlas(file.c_str(), cellHeight, description.lfWeight >= 600, description.lfItalic != 0,
+                        &made->atlas) ||
+        !makeCurrent()) {
+        made->Release();
+        return E_FAIL;
+    }
+    made->vertices.resize(static_cast<std::size_t>(textVertexCapacity(made->atlas, width, height)));
+    // The atlas holds coverage; the texture is white with that as alpha, so
+    // the usual modulate by the text colour gives the text.
+    std::vector<std::uint32_t> texels(made->atlas.coverage.size());
+    for (std::size_t i = 0; i < texels.size(); ++i)
+        texels[i] = static_cast<std::uint32_t>(made->atlas.coverage[i]) << 24 | 0x00FFFFFFu;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glGenTextures(1, &made->atlasTexture);
+    glBindTexture(GL_TEXTURE_2D, made->atlasTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, made->atlas.width, made->atlas.height, 0, GL_BGRA,
+                 GL_UNSIGNED_INT_8_8_8_8_REV, texels.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    appliedValid = false;
+    if (glGetError() != GL_NO_ERROR) {
+        made->Release();
+        return E_OUTOFMEMORY;
+    }
+    *font = made;
+    return D3D_OK;
+}
+
+}  // namespace
+
+IDirect3D8* Direct3DCreate8(unsigned sdkVersion) {
+    if (sdkVersion != D3D_SDK_VERSION) return nullptr;
+    return new (std::nothrow) GlDirect3D;
+}
+
+bool readBackBuffer(IDirect3DDevice8* device, ImageData* image) {
+    auto* ours = dynamic_cast<GlDevice*>(device);
+    if (ours == nullptr || image == nullptr || !ours->makeCurrent()) return false;
+    image->width = static_cast<std::uint32_t>(ours->width);
+    image->height = static_cast<std::uint32_t>(ours->height);
+    image->pixels.assign(static_cast<std::size_t>(ours->width) * ours->height, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, ours->framebuffer);
+    // Row 0 of the framebuffer is the picture's top row already.
+    glReadPixels(0, 0, ours->width, ours->height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, image->pixels.data());
+    return glGetError() == GL_NO_ERROR;
+}
