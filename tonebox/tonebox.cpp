@@ -24,6 +24,11 @@ struct Tonebox {
     bool audioOpen;       // Mix_OpenAudioDevice succeeded
     Mix_Chunk* slots[TONEBOX_SLOTS];
     Mix_Chunk* loopSlots[TONEBOX_SLOTS];
+    // Order of the last start on each play channel. Mix_GroupOldest goes by
+    // SDL's millisecond clock and, among plays of the same millisecond,
+    // picks the newest: a burst of contacts would cut its own latest play.
+    unsigned long long startOrder[TONEBOX_PLAY_CHANNELS];
+    unsigned long long starts;
 };
 
 Tonebox tonebox;
@@ -53,6 +58,15 @@ int loadInto(Mix_Chunk** table, const char* path, int slot)
     if (!path) return 0;
     table[slot] = Mix_LoadWAV(path);
     return table[slot] ? 1 : 0;
+}
+
+// The play channel started longest ago.
+int oldestPlayChannel()
+{
+    int oldest = 0;
+    for (int i = 1; i < TONEBOX_PLAY_CHANNELS; ++i)
+        if (tonebox.startOrder[i] < tonebox.startOrder[oldest]) oldest = i;
+    return FirstPlayChannel + oldest;
 }
 
 void freeTable(Mix_Chunk** table)
@@ -121,13 +135,14 @@ int DSplay(int slot, int volume)
     const int level = clampVolume(volume);
     if (level == 0) return 0;
     int channel = Mix_GroupAvailable(PlayGroup);
-    if (channel < 0) channel = Mix_GroupOldest(PlayGroup);
-    if (channel < 0) return 0;
+    if (channel < 0) channel = oldestPlayChannel();
     // Halted first, so that the new volume never touches the play it
     // replaces.
     Mix_HaltChannel(channel);
     Mix_Volume(channel, level * MIX_MAX_VOLUME / 100);
-    return Mix_PlayChannel(channel, tonebox.slots[slot], 0) >= 0 ? 1 : 0;
+    if (Mix_PlayChannel(channel, tonebox.slots[slot], 0) < 0) return 0;
+    tonebox.startOrder[channel - FirstPlayChannel] = ++tonebox.starts;
+    return 1;
 }
 
 int DSend(void)

@@ -1,0 +1,42 @@
+// The game's binding with the real libtonebox.so beside the executable.
+// (tonebox/tonebox.h cannot come in here: the game's own DSinit and friends
+// share the names.)
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "sound/sound_effects.h"
+#include "tests/tonebox/disk_capture.h"
+
+namespace {
+
+TEST(SoundBinding, ResolvesAllSevenNamesOfTheRealLibrary)
+{
+    ASSERT_TRUE(loadSoundLibrary());
+    EXPECT_NE(soundLibrary.DSinit, nullptr);
+    EXPECT_NE(soundLibrary.DSload, nullptr);
+    EXPECT_NE(soundLibrary.DSloadL, nullptr);
+    EXPECT_NE(soundLibrary.DSplay, nullptr);
+    EXPECT_NE(soundLibrary.DSloopOPE, nullptr);
+    EXPECT_NE(soundLibrary.DSend, nullptr);
+    ASSERT_NE(soundLibrary.DSver, nullptr);
+    EXPECT_EQ(soundLibrary.DSver(), 100);  // TONEBOX_VERSION
+    freeSoundLibrary();
+    EXPECT_EQ(soundLibrary.handle, nullptr);
+}
+
+TEST(SoundBinding, UnloadingWithAudioOpenClosesIt)
+{
+    const DiskCapture capture = startDiskCapture("binding_unload");
+    ASSERT_TRUE(loadSoundLibrary());
+    DSinit(0);
+    ASSERT_EQ(SDL_WasInit(SDL_INIT_AUDIO), Uint32(SDL_INIT_AUDIO));
+    DSload(VANTAR_DATA_DIR "/kako.wav", SoundHit);
+    DSplay(SoundHit, 100);
+    // No DSend: the library closes audio itself as it goes, rather than
+    // leaving SDL's audio thread calling into unloaded code.
+    freeSoundLibrary();
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    finishCapture(capture);
+}
+
+}  // namespace
