@@ -15,6 +15,13 @@ struct ScriptedPlatform {
     std::uint32_t clock;        // what timeGetTime answers
     std::uint32_t clockStep;    // added to the clock after each reading
     int timerPeriodDepth;       // timeBeginPeriod minus timeEndPeriod calls
+    WindowClass registeredClass;  // what registerWindowClass was given last
+    // What createWindow was asked for last.
+    const char* createdClassName;
+    const char* createdTitle;
+    std::uint32_t createdStyle;
+    int createdX, createdY, createdWidth, createdHeight;
+    bool createdFullScreen;
 };
 
 extern ScriptedPlatform scripted;

@@ -56,12 +56,22 @@ int messageBox(const char* text, const char* caption, unsigned)
 bool registerWindowClass(const WindowClass& windowClass)
 {
     if (scripted.classRegistrationFails) return false;
+    scripted.registeredClass = windowClass;
     registeredProcedure = windowClass.procedure;
     return true;
 }
 
-WindowHandle createWindow(const char*, const char*, std::uint32_t, int, int, int, int, void*, bool)
+WindowHandle createWindow(const char* className, const char* title, std::uint32_t style, int x, int y, int width,
+                          int height, void*, bool fullScreen)
 {
+    scripted.createdClassName = className;
+    scripted.createdTitle = title;
+    scripted.createdStyle = style;
+    scripted.createdX = x;
+    scripted.createdY = y;
+    scripted.createdWidth = width;
+    scripted.createdHeight = height;
+    scripted.createdFullScreen = fullScreen;
     if (scripted.windowCreationFails || !registeredProcedure) return NoWindow;
     createdWindow = TheWindow;
     return createdWindow;

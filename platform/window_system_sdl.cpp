@@ -28,6 +28,7 @@ constexpr int VK_RMENU = 0xA5;
 constexpr std::uint8_t KeyDown = 0x80;
 
 bool videoStarted = false;
+bool videoRefused = false;  // tried once and found no display: not tried again
 bool cleanupRegistered = false;
 
 WindowProcedure windowProcedure = nullptr;
@@ -77,15 +78,29 @@ bool driverDrawsNowhere(const char* driver)
     return !(asked && SDL_strcasecmp(asked, driver) == 0);
 }
 
+// Without a display named and without a driver asked for, there is nothing
+// to open; probing SDL's drivers then only prints their complaints.
+bool displayNamed()
+{
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (asked && *asked) || (x11 && *x11) || (wayland && *wayland);
+}
+
 bool startVideo()
 {
     if (videoStarted) return true;
+    if (videoRefused) return false;
+    videoRefused = true;
+    if (!displayNamed()) return false;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     if (driverDrawsNowhere(SDL_GetCurrentVideoDriver())) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         SDL_Quit();
         return false;
     }
+    videoRefused = false;
     videoStarted = true;
     if (!cleanupRegistered) {
         std::atexit(closeEverything);
