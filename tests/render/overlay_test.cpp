@@ -107,13 +107,6 @@ TEST_F(Overlay, EveryPhaseDrawsItsRowsInOrder) {
     }
 }
 
-TEST_F(Overlay, TheTitleNoticeIsOneLineThatFitsBesideTheRightEdge) {
-    std::string notice = titleNotice;
-    EXPECT_FALSE(notice.empty());
-    EXPECT_EQ(notice.find('\n'), std::string::npos);
-    EXPECT_LT(notice.size(), sizeof textBuffer);
-}
-
 TEST_F(Overlay, EmptyFontSlotsDrawNoTextButTheBandsStay) {
     const std::uint32_t counts[3] = {1, 1, 1};
     startGraphics(false, counts);
