@@ -9,6 +9,10 @@
 // the top. False when the device is not an OpenGL backend device.
 bool readBackBuffer(IDirect3DDevice8* device, ImageData* image);
 
+// Waits until everything the device was asked to draw is drawn (the
+// software renderer works behind the caller), for timing whole frames.
+void finishDrawing(IDirect3DDevice8* device);
+
 // Where Present puts a backBuffer-sized picture in a drawable of the given
 // size: scaled to fill it with the aspect kept, centred, the rest black.
 // x, y from the drawable's top left.

@@ -1029,3 +1029,8 @@ bool readBackBuffer(IDirect3DDevice8* device, ImageData* image) {
     glReadPixels(0, 0, ours->width, ours->height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, image->pixels.data());
     return glGetError() == GL_NO_ERROR;
 }
+
+void finishDrawing(IDirect3DDevice8* device) {
+    auto* ours = dynamic_cast<GlDevice*>(device);
+    if (ours != nullptr && ours->makeCurrent()) glFinish();
+}
