@@ -6,16 +6,13 @@ target_link_libraries(vantar_main_loop PUBLIC vantar_input vantar_game vantar_so
 
 # The game. It finds libtonebox.so beside itself, never in the working
 # directory, and reads ./data/ from the working directory.
-if(TARGET vantar_platform_sdl)
+if(TARGET vantar_platform_sdl AND EXISTS ${CMAKE_SOURCE_DIR}/render/renderer.cmake
+   AND EXISTS ${CMAKE_SOURCE_DIR}/render/gl.cmake)
   add_executable(vantar ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
   target_link_libraries(vantar PRIVATE vantar_main_loop vantar_input vantar_game vantar_sound_effects
                                        vantar_app_state vantar_platform_sdl)
-  if(EXISTS ${CMAKE_SOURCE_DIR}/render/renderer.cmake AND EXISTS ${CMAKE_SOURCE_DIR}/render/gl.cmake)
-    # Defined later in the build, under render/; names resolve at generate time.
-    target_link_libraries(vantar PRIVATE vantar_render vantar_render_gl)
-  else()
-    target_sources(vantar PRIVATE ${CMAKE_CURRENT_LIST_DIR}/graphics_null.cpp)
-  endif()
+  # Defined later in the build, under render/; names resolve at generate time.
+  target_link_libraries(vantar PRIVATE vantar_render vantar_render_gl)
   set_target_properties(vantar PROPERTIES BUILD_RPATH "$ORIGIN" INSTALL_RPATH "$ORIGIN")
   if(EXISTS ${CMAKE_SOURCE_DIR}/tonebox/tonebox.cmake)
     add_dependencies(vantar tonebox)
