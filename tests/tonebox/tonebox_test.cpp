@@ -308,10 +308,24 @@ TEST_F(ToneboxTest, OwnsTheAudioSubsystemOnly)
     SDL_QuitSubSystem(SDL_INIT_AUDIO | SDL_INIT_TIMER | SDL_INIT_EVENTS);
 }
 
-TEST_F(ToneboxTest, NoDeviceMeansEveryCallIsSilent)
+// No audio: a driver that does not exist, or a device that will not open
+// (the disk driver's file in a folder that is not there).
+struct NoDeviceCase {
+    const char* name;
+    void (*breakAudio)(const std::string& folder);
+};
+
+void PrintTo(const NoDeviceCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ToneboxNoDevice : public ToneboxTest, public testing::WithParamInterface<NoDeviceCase> {};
+
+TEST_P(ToneboxNoDevice, EveryCallIsSilentAndSdlAudioIsLeftClosed)
 {
     const std::string sound = fixture("nodevice", Level, FixtureSeconds);
-    setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
+    GetParam().breakAudio(tempPath(currentTestName()));
     EXPECT_EQ(DSinit(nullptr), 0);
     EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
     EXPECT_EQ(DSload(sound.c_str(), 0), 0);
@@ -322,6 +336,39 @@ TEST_F(ToneboxTest, NoDeviceMeansEveryCallIsSilent)
     EXPECT_EQ(DSend(), 1);
     EXPECT_EQ(DSver(), TONEBOX_VERSION);
     EXPECT_EQ(capturedBytes(capture), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ToneboxNoDevice,
+                         testing::Values(NoDeviceCase{"NoSuchDriver",
+                                                      [](const std::string&) {
+                                                          setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
+                                                      }},
+                                         NoDeviceCase{"DeviceWillNotOpen",
+                                                      [](const std::string& folder) {
+                                                          const std::string file = folder + "_absent/out.raw";
+                                                          setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+                                                      }}),
+                         [](const testing::TestParamInfo<NoDeviceCase>& info) { return info.param.name; });
+
+TEST_F(ToneboxTest, SurvivesTheGameQuittingSdlFirst)
+{
+    // A game that quits SDL as a whole before DSend pulls the device from
+    // under the mixer; later calls must still be harmless.
+    const std::string sound = fixture("quit", Level, FixtureSeconds);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    ASSERT_EQ(DSinit(nullptr), 1);
+    ASSERT_EQ(DSload(sound.c_str(), 0), 1);
+    SDL_Quit();
+    DSplay(0, 100);
+    EXPECT_EQ(DSend(), 1);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    finishCapture(capture);
+
+    capture = startDiskCapture(currentTestName() + "_again");
+    ASSERT_EQ(DSinit(nullptr), 1);
+    ASSERT_EQ(DSload(sound.c_str(), 0), 1);
+    EXPECT_EQ(DSplay(0, 100), 1);
+    EXPECT_EQ(countEqual(record(0.3), Level), FixtureSamples);
 }
 
 TEST_F(ToneboxTest, GameSoundsLoadAndPlay)
