@@ -8,7 +8,8 @@ namespace {
 
 TEST(GlDirect3D, RefusesAnotherSdkVersionAndAWindowWithoutSurface) {
     EXPECT_EQ(Direct3DCreate8(D3D_SDK_VERSION + 1), nullptr);
-    ASSERT_NE(openTestWindow(), NoWindow);
+    WindowHandle gameWindow = openTestWindow();
+    ASSERT_NE(gameWindow, NoWindow);
     IDirect3D8* direct3d = Direct3DCreate8(D3D_SDK_VERSION);
     ASSERT_NE(direct3d, nullptr);
     D3DDISPLAYMODE mode{};
@@ -22,7 +23,7 @@ TEST(GlDirect3D, RefusesAnotherSdkVersionAndAWindowWithoutSurface) {
     parameters.Windowed = 1;
     parameters.EnableAutoDepthStencil = 1;
     // No window, and a handle the window layer knows nothing of.
-    for (WindowHandle window : {NoWindow, WindowHandle{77}}) {
+    for (WindowHandle window : {NoWindow, gameWindow + 1000}) {
         IDirect3DDevice8* device = reinterpret_cast<IDirect3DDevice8*>(&parameters);
         EXPECT_TRUE(failed(direct3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window,
                                                   D3DCREATE_HARDWARE_VERTEXPROCESSING, &parameters, &device)))

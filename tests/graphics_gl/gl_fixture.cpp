@@ -1,5 +1,31 @@
 #include "tests/graphics_gl/gl_fixture.h"
 
+#include "platform/window_system.h"
+
+namespace {
+
+std::intptr_t testWindowProcedure(WindowHandle window, unsigned message, std::uintptr_t wParam,
+                                  std::intptr_t lParam) {
+    return defWindowProc(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+WindowHandle openTestWindow() {
+    static WindowHandle window = NoWindow;
+    if (window != NoWindow) return window;
+    // Asked for by name, the offscreen driver counts as a display.
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    WindowClass windowClass{};
+    windowClass.size = 48;
+    windowClass.procedure = testWindowProcedure;
+    windowClass.className = "graphics_gl_test";
+    if (!registerWindowClass(windowClass)) return NoWindow;
+    window = createWindow("graphics_gl_test", "vantar", WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, 800, 600,
+                          nullptr, false);
+    return window;
+}
+
 IDirect3D8* GlDeviceTest::direct3d = nullptr;
 IDirect3DDevice8* GlDeviceTest::device = nullptr;
 

@@ -12,8 +12,8 @@
 #include "render/image_data.h"
 #include "render/mesh_data.h"
 
-// Opens the 800 x 600 OpenGL window the device is made on (see
-// gl_test_window.cpp); NoWindow when the video driver cannot be had.
+// Opens the 800 x 600 game window the device is made on, through the SDL
+// window system; NoWindow when the video driver cannot be had.
 WindowHandle openTestWindow();
 
 struct ScreenVertex {
