@@ -153,9 +153,10 @@ TEST_F(ToneboxTest, LoopedSlotRepeatsUntilStopped)
     EXPECT_EQ(peakOf(out), Level);
     // 0.4 s of looping: several passes of the 50 ms sound.
     EXPECT_GT(countEqual(out, Level), 4 * onePass);
-    // Silent from a buffer or two after the stop (the file lags the mix by
-    // the writer's own buffering).
-    const long quietFrom = stoppedAt + 2 * 4096;
+    // Silent soon after the stop. The file trails the mix by the writer's
+    // stdio buffer (4 KB, 2048 samples) and one audio buffer (512 samples);
+    // 8192 samples on is well past both.
+    const long quietFrom = stoppedAt + 8192;
     ASSERT_LT(quietFrom, static_cast<long>(out.size()));
     EXPECT_EQ(peakOf(std::vector<std::int16_t>(out.begin() + quietFrom, out.end())), 0);
 }
