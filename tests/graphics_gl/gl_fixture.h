@@ -47,7 +47,10 @@ protected:
     void resetFrame();
 
     ImageData picture() const;
+    // The pixel's 0xRRGGBB; a value no pixel has for a point off the picture.
     static std::uint32_t rgb(const ImageData& image, int x, int y) {
+        if (x < 0 || y < 0 || x >= static_cast<int>(image.width) || y >= static_cast<int>(image.height))
+            return 0xDEADBEEFu;
         return image.pixels[static_cast<std::size_t>(y) * image.width + x] & 0xFFFFFFu;
     }
 

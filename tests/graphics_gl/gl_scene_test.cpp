@@ -202,13 +202,14 @@ TEST_F(GlDeviceTest, DiskIsDrawnWhereItsPositionProjects) {
         device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff000000, 1.0f, 0);
         placeModel(device, p[0], p[1], 0.0f);
         EXPECT_EQ(disk.mesh->DrawSubset(0), D3D_OK);
-        int px = 0, py = 0, mirrorX = 0, mirrorY = 0;
+        // The top faces up: lit by the scene's light, white after clamping;
+        // half a unit across, towards the middle, is beyond its edge.
+        int px = 0, py = 0, besideX = 0, besideY = 0;
         project(viewProjection, p[0], 0.045f, p[1], &px, &py);
-        project(viewProjection, -p[0] + 0.6f, 0.045f, -p[1] + 0.6f, &mirrorX, &mirrorY);
+        project(viewProjection, p[0] > 0 ? p[0] - 0.5f : p[0] + 0.5f, 0.045f, p[1], &besideX, &besideY);
         ImageData image = picture();
-        // The top faces up: lit by the scene's light, white after clamping.
         EXPECT_EQ(rgb(image, px, py), 0xffffffu) << p[0] << "," << p[1] << " at " << px << "," << py;
-        EXPECT_EQ(rgb(image, mirrorX, mirrorY), 0u) << p[0] << "," << p[1];
+        EXPECT_EQ(rgb(image, besideX, besideY), 0u) << p[0] << "," << p[1];
     }
 }
 
