@@ -6,7 +6,9 @@
 
 // Copies the device's back buffer (what has been drawn since the last
 // Clear; Present leaves it in place) into *image as A8R8G8B8, rows from
-// the top. False when the device is not an OpenGL backend device.
+// the top. False when the device is not an OpenGL backend device, or when
+// GL has reported an error since it was last asked (so a test reading
+// pixels also learns of a call that went wrong before).
 bool readBackBuffer(IDirect3DDevice8* device, ImageData* image);
 
 // Waits until everything the device was asked to draw is drawn (the

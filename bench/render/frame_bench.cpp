@@ -35,9 +35,13 @@ bool startGraphics() {
     gameWindow = createWindow("frame_bench", "vantar", WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, 800, 600,
                               nullptr, false);
     if (gameWindow == NoWindow || !initGraphics()) return false;
-    loadMesh("./data/field.x", MeshField);
-    loadMesh("./data/racket.x", MeshRacket);
-    loadMesh("./data/disk.x", MeshDisk);
+    const struct {
+        const char* file;
+        int slot;
+    } meshes[] = {{"./data/field.x", MeshField}, {"./data/racket.x", MeshRacket}, {"./data/disk.x", MeshDisk}};
+    for (const auto& mesh : meshes)
+        if (failed(loadMesh(mesh.file, mesh.slot)))
+            std::fprintf(stderr, "frame_bench: %s did not load: the frame lacks that model\n", mesh.file);
     createGameFont(FontSmall, 20);
     createGameFont(FontLarge, 60);
     return true;
