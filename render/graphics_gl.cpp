@@ -203,7 +203,7 @@ struct GlDevice final : Counted<IDirect3DDevice8> {
     // What GL holds, so that unchanged states are not sent again.
     PipelineState applied{};
     bool appliedValid = false;
-    bool matricesDirty = true, lightingDirty = true, samplerDirty = true;
+    bool worldDirty = true, cameraDirty = true, lightingDirty = true, samplerDirty = true;
     bool arraysEnabled[4] = {false, false, false, false};
 
     bool makeCurrent() {
@@ -501,6 +501,7 @@ HRESULT GlDevice::Reset(D3DPRESENT_PARAMETERS* parameters) {
     D3DFORMAT oldFormat = format;
     bool oldDepth = depthBuffer;
     destroyBackBuffer();
+    cameraDirty = true;  // the screen size the shader maps pixels with
     if (createBackBuffer(w, h, colourFormat, withDepth)) return D3D_OK;
     createBackBuffer(oldWidth, oldHeight, oldFormat, oldDepth);
     return D3DERR_NOTAVAILABLE;
@@ -547,12 +548,11 @@ HRESULT GlDevice::SetTextureStageState(std::uint32_t stage, D3DTEXTURESTAGESTATE
 HRESULT GlDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) {
     if (matrix == nullptr) return D3DERR_INVALIDCALL;
     switch (static_cast<std::uint32_t>(state)) {
-        case D3DTS_WORLD: world = *matrix; break;
-        case D3DTS_VIEW: view = *matrix; break;
-        case D3DTS_PROJECTION: projection = *matrix; break;
-        default: return D3D_OK;
+        case D3DTS_WORLD: world = *matrix; worldDirty = true; break;
+        case D3DTS_VIEW: view = *matrix; cameraDirty = true; break;
+        case D3DTS_PROJECTION: projection = *matrix; cameraDirty = true; break;
+        default: break;
     }
-    matricesDirty = true;
     return D3D_OK;
 }
 
@@ -676,12 +676,16 @@ void GlDevice::apply(const PipelineState& s) {
 }
 
 void GlDevice::uploadUniforms() {
-    if (matricesDirty) {
+    // The world changes for every model, the camera once a frame.
+    if (worldDirty) {
         glUniformMatrix4fv(program.world, 1, GL_FALSE, &world.m[0][0]);
+        worldDirty = false;
+    }
+    if (cameraDirty) {
         glUniformMatrix4fv(program.view, 1, GL_FALSE, &view.m[0][0]);
         glUniformMatrix4fv(program.projection, 1, GL_FALSE, &projection.m[0][0]);
         glUniform2f(program.backBufferSize, static_cast<float>(width), static_cast<float>(height));
-        matricesDirty = false;
+        cameraDirty = false;
     }
     if (lightingDirty) {
         float a[4];
