@@ -1,0 +1,257 @@
+// The SDL window system on SDL's offscreen driver, asked for by name: keys
+// and buttons by virtual-key code, quick presses that fall between two
+// readings, the cursor built from relative movement, the close that becomes
+// WM_CLOSE and WM_DESTROY; and refusing to run where no display is named.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "platform/virtual_keys.h"
+#include "platform/window_system.h"
+
+namespace {
+
+std::vector<unsigned> heard;  // messages the window procedure was given
+
+std::intptr_t procedure(WindowHandle window, unsigned message, std::uintptr_t wParam, std::intptr_t lParam)
+{
+    heard.push_back(message);
+    if (message == WM_DESTROY) return 1;
+    return defWindowProc(window, message, wParam, lParam);
+}
+
+WindowClass gameClass()
+{
+    WindowClass windowClass{};
+    windowClass.size = 48;
+    windowClass.procedure = procedure;
+    windowClass.className = "template";
+    return windowClass;
+}
+
+void pushKey(SDL_Keycode key, bool down)
+{
+    SDL_Event event{};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.sym = key;
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+}
+
+void pushButton(Uint8 button, bool down)
+{
+    SDL_Event event{};
+    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.button = button;
+    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+}
+
+void pushMotion(int dx, int dy)
+{
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.xrel = dx;
+    event.motion.yrel = dy;
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+}
+
+std::vector<int> keysDown()
+{
+    std::uint8_t keys[256];
+    EXPECT_TRUE(getKeyboardState(keys));
+    std::vector<int> down;
+    for (int key = 0; key < 256; ++key) {
+        if (keys[key] == 0x80) down.push_back(key);
+        else EXPECT_EQ(keys[key], 0) << key;
+    }
+    return down;
+}
+
+// Where no display is named, or SDL falls back to a driver that draws
+// nowhere without being asked for it, there is no window class. Each case
+// runs in a child of its own: the layer tries to open the display once.
+TEST(SdlWithoutDisplay, RefusesTheWindowClass)
+{
+    struct Case {
+        const char* name;
+        const char* display;  // null: unset
+    };
+    for (Case c : {Case{"nothing named", nullptr}, Case{"a display that is not there", ":64999"}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(
+            {
+                unsetenv("SDL_VIDEODRIVER");
+                unsetenv("WAYLAND_DISPLAY");
+                if (c.display) setenv("DISPLAY", c.display, 1);
+                else unsetenv("DISPLAY");
+                bool registered = registerWindowClass(gameClass());
+                std::exit(registered ? 3 : messageBox("text", "caption", MB_OK) == 0 ? 0 : 4);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
+}
+
+class SdlWindowSystem : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        ASSERT_TRUE(registerWindowClass(gameClass()));
+        window = createWindow("template", "vantar", WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, 800, 600,
+                              nullptr, false);
+        ASSERT_NE(window, NoWindow);
+        showWindow(window, 10);
+    }
+
+    void SetUp() override
+    {
+        ASSERT_NE(nativeWindow(window), nullptr);
+        WindowMessage message;
+        while (peekMessage(&message, window)) {
+        }
+        keysDown();  // drop what earlier tests left latched
+        heard.clear();
+    }
+
+    static WindowHandle window;
+};
+
+WindowHandle SdlWindowSystem::window = NoWindow;
+
+TEST_F(SdlWindowSystem, WindowIsMadeForOpenGlAtTheClientSize)
+{
+    auto* sdlWindow = static_cast<SDL_Window*>(nativeWindow(window));
+    int width = 0, height = 0;
+    SDL_GetWindowSize(sdlWindow, &width, &height);
+    EXPECT_EQ(width, 800);
+    EXPECT_EQ(height, 600);
+    EXPECT_TRUE(SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_OPENGL);
+    EXPECT_FALSE(SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_RESIZABLE);
+    EXPECT_STREQ(SDL_GetWindowTitle(sdlWindow), "vantar");
+    // The frame is the window manager's: the outer size asked is the client size.
+    EXPECT_EQ(getSystemMetrics(SM_CXDLGFRAME), 0);
+    EXPECT_EQ(getSystemMetrics(SM_CYCAPTION), 0);
+    // One game window only.
+    EXPECT_EQ(createWindow("template", "vantar", 0, 0, 0, 800, 600, nullptr, false), NoWindow);
+}
+
+TEST_F(SdlWindowSystem, KeysAndButtonsReadByVirtualKeyCode)
+{
+    struct Case {
+        SDL_Keycode key;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {SDLK_ESCAPE, {VK_ESCAPE}},
+        {SDLK_UP, {VK_UP}},
+        {SDLK_DOWN, {VK_DOWN}},
+        {SDLK_LEFT, {VK_LEFT}},
+        {SDLK_RIGHT, {VK_RIGHT}},
+        {SDLK_a, {'A'}},
+        {SDLK_z, {'Z'}},
+        {SDLK_7, {'7'}},
+        {SDLK_F1, {0x70}},
+        {SDLK_KP_ENTER, {VK_RETURN}},
+        {SDLK_KP_0, {0x60}},
+        {SDLK_LSHIFT, {VK_SHIFT, 0xA0}},
+        {SDLK_RCTRL, {VK_CONTROL, 0xA3}},
+        {SDLK_LALT, {VK_MENU, 0xA4}},
+        {SDLK_SLASH, {0xBF}},
+        {SDLK_VOLUMEUP, {}},  // no virtual key: nothing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        pushKey(c.key, true);
+        EXPECT_EQ(keysDown(), c.expected);
+        EXPECT_EQ(keysDown(), c.expected);  // held
+        pushKey(c.key, false);
+        EXPECT_EQ(keysDown(), std::vector<int>{});
+    }
+
+    struct Button {
+        Uint8 button;
+        int expected;
+    };
+    for (Button b : {Button{SDL_BUTTON_LEFT, VK_LBUTTON}, Button{SDL_BUTTON_RIGHT, VK_RBUTTON},
+                     Button{SDL_BUTTON_MIDDLE, VK_MBUTTON}}) {
+        SCOPED_TRACE(b.expected);
+        pushButton(b.button, true);
+        EXPECT_EQ(keysDown(), std::vector<int>{b.expected});
+        pushButton(b.button, false);
+        EXPECT_EQ(keysDown(), std::vector<int>{});
+    }
+}
+
+TEST_F(SdlWindowSystem, PressAndReleaseBetweenTwoReadingsReadsDownOnce)
+{
+    pushButton(SDL_BUTTON_LEFT, true);
+    pushButton(SDL_BUTTON_LEFT, false);
+    pushKey(SDLK_ESCAPE, true);
+    pushKey(SDLK_ESCAPE, false);
+    EXPECT_EQ(keysDown(), (std::vector<int>{VK_LBUTTON, VK_ESCAPE}));
+    EXPECT_EQ(keysDown(), std::vector<int>{});
+
+    // Both shift keys: the generic code lasts until the second one is up.
+    pushKey(SDLK_LSHIFT, true);
+    pushKey(SDLK_RSHIFT, true);
+    pushKey(SDLK_LSHIFT, false);
+    EXPECT_EQ(keysDown(), (std::vector<int>{VK_SHIFT, 0xA0, 0xA1}));
+    EXPECT_EQ(keysDown(), (std::vector<int>{VK_SHIFT, 0xA1}));
+    pushKey(SDLK_RSHIFT, false);
+    EXPECT_EQ(keysDown(), std::vector<int>{});
+}
+
+TEST_F(SdlWindowSystem, CursorIsWhereItWasPutPlusTheMovementSince)
+{
+    ASSERT_TRUE(setCursorPos(400, 300));
+    pushMotion(30, -20);
+    pushMotion(5, 4);
+    int x = 0, y = 0;
+    ASSERT_TRUE(getCursorPos(&x, &y));
+    EXPECT_EQ(x, 435);
+    EXPECT_EQ(y, 284);
+
+    // Movement SDL has not handed over yet belongs before the re-centring.
+    pushMotion(-50, 70);
+    ASSERT_TRUE(setCursorPos(400, 300));
+    ASSERT_TRUE(getCursorPos(&x, &y));
+    EXPECT_EQ(x, 400);
+    EXPECT_EQ(y, 300);
+
+    // The display count of the desktop: shown while 0 or more.
+    EXPECT_EQ(showCursor(false), -1);
+    EXPECT_EQ(showCursor(false), -2);
+    EXPECT_EQ(showCursor(true), -1);
+    EXPECT_EQ(showCursor(true), 0);
+}
+
+// Last: it destroys the window.
+TEST_F(SdlWindowSystem, QuitBecomesOneCloseWhichDestroysTheWindow)
+{
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    ASSERT_EQ(SDL_PushEvent(&quit), 1);
+    ASSERT_EQ(SDL_PushEvent(&quit), 1);
+    WindowMessage message{};
+    ASSERT_TRUE(peekMessage(&message, window));
+    EXPECT_EQ(message.window, window);
+    EXPECT_EQ(message.message, WM_CLOSE);
+    EXPECT_FALSE(peekMessage(&message, window));  // the second quit adds nothing
+
+    translateMessage(&message);
+    dispatchMessage(&message);
+    EXPECT_EQ(heard, (std::vector<unsigned>{WM_CLOSE, WM_DESTROY}));
+    EXPECT_EQ(getForegroundWindow(), NoWindow);
+    EXPECT_FALSE(peekMessage(&message, window));
+    // The graphics layer still releases its context on it at shut-down.
+    EXPECT_NE(nativeWindow(window), nullptr);
+    EXPECT_FALSE(SDL_GetWindowFlags(static_cast<SDL_Window*>(nativeWindow(window))) & SDL_WINDOW_SHOWN);
+    // A message for the destroyed window reaches nobody.
+    EXPECT_EQ(dispatchMessage(&message), 0);
+    EXPECT_EQ(heard.size(), 2u);
+}
+
+}  // namespace
