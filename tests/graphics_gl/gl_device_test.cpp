@@ -33,6 +33,35 @@ TEST(GlDirect3D, RefusesAnotherSdkVersionAndAWindowWithoutSurface) {
     EXPECT_EQ(direct3d->Release(), 0u);
 }
 
+// The windowed and the full-screen present parameters each give a device
+// that draws; the full-screen one in 16-bit colour.
+TEST(GlDirect3D, MakesADeviceForEitherScreenMode) {
+    WindowHandle gameWindow = openTestWindow();
+    ASSERT_NE(gameWindow, NoWindow);
+    IDirect3D8* direct3d = Direct3DCreate8(D3D_SDK_VERSION);
+    ASSERT_NE(direct3d, nullptr);
+    const struct {
+        D3DFORMAT format;
+        std::int32_t windowed;
+        std::uint32_t expected;  // 0x0a0a0a as the back buffer keeps it
+    } modes[] = {{D3DFMT_X8R8G8B8, 1, 0x0a0a0a}, {D3DFMT_R5G6B5, 0, 0x080808}};
+    for (const auto& mode : modes) {
+        D3DPRESENT_PARAMETERS parameters{800, 600, mode.format, 1, 0, D3DSWAPEFFECT_COPY, NoWindow, mode.windowed,
+                                         1, D3DFMT_D16, 0, 0, 0};
+        IDirect3DDevice8* device = nullptr;
+        ASSERT_EQ(direct3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, gameWindow,
+                                         D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters, &device),
+                  D3D_OK);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff0a0a0a, 1.0f, 0);
+        ImageData image;
+        ASSERT_TRUE(readBackBuffer(device, &image));
+        EXPECT_EQ(image.pixels[300 * 800 + 400] & 0xFFFFFFu, mode.expected) << mode.format;
+        EXPECT_EQ(device->Present(nullptr, nullptr, NoWindow, nullptr), D3D_OK);
+        EXPECT_EQ(device->Release(), 0u);
+    }
+    direct3d->Release();
+}
+
 TEST_F(GlDeviceTest, ClearFillsTheWholeTargetOrItsRectangles) {
     for (D3DCOLOR colour : {0xff336699u, 0x00c0ffeeu, 0xff000000u}) {
         device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, colour, 1.0f, 0);
