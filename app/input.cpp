@@ -72,7 +72,9 @@ void applyPlayControls()
         x = CursorCentreX;
         y = CursorCentreY;
     }
+    // The offsets are taken in 64 bits: a cursor reading near the ends of the
+    // int range (vantar-sim takes any int) would overflow the subtraction.
     Racket& racket = gameState.rackets[PlayerRacket];
-    racket.dx = static_cast<float>(CursorCentreX - x) * MouseScale;
-    racket.dz = static_cast<float>(CursorCentreY - y) * (-MouseScale);
+    racket.dx = static_cast<float>(static_cast<long long>(CursorCentreX) - x) * MouseScale;
+    racket.dz = static_cast<float>(static_cast<long long>(CursorCentreY) - y) * (-MouseScale);
 }
