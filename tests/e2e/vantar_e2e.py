@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The real game end to end, on a private Xvfb, driven by xdotool.
 
-  vantar_e2e.py play GAME [--picture]   prompt, window, click to start, Escape
+  vantar_e2e.py play GAME [--picture]   prompt, window in front, pointer kept in it,
+                                        click to start, Escape
   vantar_e2e.py close GAME CLOSER       prompt, window, closed like a window manager does
   vantar_e2e.py no-display GAME         no display named: status 1, one line on stderr
 
@@ -183,6 +184,14 @@ def play(arguments, workdir):
             title = wait_for("a title screen that is not black",
                              lambda: (lambda shot: shot if mean_brightness(xvfb, shot) > 0.02 else None)(
                                  xvfb.screenshot(os.path.join(workdir, "title.png"))))
+        # The mouse is read relative and the pointer kept in the window.
+        xvfb.xdotool("mousemove", "1000", "700")
+        location = xvfb.xdotool("getmouselocation", "--shell")
+        x = int(re.search(r"^X=(\d+)", location, re.M).group(1))
+        y = int(re.search(r"^Y=(\d+)", location, re.M).group(1))
+        if x >= 800 or y >= 600:
+            raise Failure("the pointer left the game window, to %d, %d" % (x, y))
+
         # Held for a tenth of a second, as a player's click is.
         xvfb.xdotool("mousemove", "--sync", "400", "300")
         xvfb.xdotool("mousedown", "1")
