@@ -14,6 +14,7 @@ if(TARGET vantar_platform_sdl AND EXISTS ${CMAKE_SOURCE_DIR}/render/renderer.cma
   # Defined later in the build, under render/; names resolve at generate time.
   target_link_libraries(vantar PRIVATE vantar_render vantar_render_gl)
   set_target_properties(vantar PROPERTIES BUILD_RPATH "$ORIGIN" INSTALL_RPATH "$ORIGIN")
+  target_compile_definitions(vantar PRIVATE VANTAR_VERSION="${PROJECT_VERSION}")
   if(EXISTS ${CMAKE_SOURCE_DIR}/tonebox/tonebox.cmake)
     add_dependencies(vantar tonebox)
   endif()
