@@ -27,8 +27,12 @@ struct MeshData {
 // Parses an X file held in memory (text form, "xof 0303txt 0032" and its
 // kin): every Mesh in the file, inside any Frame, transformed by the frames'
 // FrameTransformMatrix and merged into one; faces with more than three
-// corners are fanned into triangles. Returns false, leaving *mesh empty, on
-// anything malformed: bad header, a count that does not match, an index out
+// corners are fanned into triangles. Each Mesh brings its MeshMaterialList's
+// materials (one index a face, or one for every face), or one material when
+// it names none; subsets follow in that order. A vertex is made for each
+// distinct pair of position and normal; a mesh without MeshNormals gets, at
+// each position, the area-weighted mean of the normals of the faces there.
+// Returns false, leaving *mesh empty, on anything malformed: bad header, a count that does not match, an index out
 // of range, numbers that are not finite, more than the limits allow.
 bool parseXFile(const char* text, std::size_t size, MeshData* mesh);
 bool loadXFile(const char* path, MeshData* mesh);
