@@ -1,14 +1,23 @@
 #!/usr/bin/env python3
-"""The real game end to end, on a private Xvfb, driven by xdotool.
+"""The real game end to end, on a private Xvfb, driven by xdotool as a
+player would, the picture read from screenshots.
 
-  vantar_e2e.py play GAME [--picture]   prompt, window in front, pointer kept in it,
-                                        click to start, Escape
-  vantar_e2e.py close GAME CLOSER       prompt, window, closed like a window manager does
-  vantar_e2e.py no-display GAME         no display named: status 1, one line on stderr
+  vantar_e2e.py title GAME GLYPHS     prompt answered No, the 800x600 window in front,
+                                      the title texts; mouse and arrows change nothing;
+                                      Escape: status 0
+  vantar_e2e.py play GAME GLYPHS      pointer kept in the window; a press: START for
+                                      about a second, then the score line and the speed
+                                      meter; the racket follows the mouse; the arrows
+                                      move the camera; Escape: status 0
+  vantar_e2e.py banner GAME GLYPHS    Escape during the START banner: status 0
+  vantar_e2e.py focus GAME GLYPHS     another window in front stops the game until
+                                      the focus comes back
+  vantar_e2e.py close GAME CLOSER     closed like a window manager does: status 0
+  vantar_e2e.py no-display GAME       no display named: status 1, one line on stderr
 
-GAME is run from the repository root (it reads ./data/ from there). With
---picture the renderer is in the game: the title screen must not be black,
-and the start of a match must change the picture.
+GAME is run from the repository root (it reads ./data/ from there). GLYPHS
+is the text_glyphs helper, which says where the game's fonts put the ink of
+a text; the overlay's texts are read glyph by glyph against it.
 """
 import argparse
 import os
@@ -111,9 +120,8 @@ class Xvfb:
         height = int(re.search(r"^\s*Height: (\d+)", info, re.M).group(1))
         return width, height
 
-    def screenshot(self, path):
-        self.run("import", "-window", "root", "-crop", "800x600+0+0", "+repage", path)
-        return path
+    def focus(self):
+        return int(self.xdotool("getwindowfocus").strip())
 
 
 class Game:
@@ -158,32 +166,264 @@ def open_game_window(xvfb):
     return window
 
 
-def mean_brightness(xvfb, path):
-    return float(xvfb.run("convert", path, "-format", "%[fx:mean]", "info:"))
+class Picture:
+    """A screenshot as rows of RGB bytes."""
+
+    def __init__(self, data):
+        # Binary PPM: P6, width, height, 255, then the pixels.
+        fields = data.split(maxsplit=4)
+        if fields[0] != b"P6":
+            raise Failure("a screenshot is not a PPM picture")
+        self.width, self.height = int(fields[1]), int(fields[2])
+        self.pixels = fields[4]
+
+    def at(self, x, y):
+        i = (y * self.width + x) * 3
+        return self.pixels[i], self.pixels[i + 1], self.pixels[i + 2]
+
+    def changed(self, other, at_least=24):
+        """Pixels whose largest channel change is at least `at_least`."""
+        count = 0
+        a, b = self.pixels, other.pixels
+        for i in range(0, min(len(a), len(b)), 3):
+            if (abs(a[i] - b[i]) >= at_least or abs(a[i + 1] - b[i + 1]) >= at_least
+                    or abs(a[i + 2] - b[i + 2]) >= at_least):
+                count += 1
+        return count
+
+    def count(self, left, top, right, bottom, predicate):
+        return sum(1 for y in range(top, bottom) for x in range(left, right) if predicate(self.at(x, y)))
+
+    def mean_brightness(self, left, top, right, bottom):
+        total = 0
+        for y in range(top, bottom):
+            for x in range(left, right):
+                total += sum(self.at(x, y))
+        return total / (3.0 * 255 * (right - left) * (bottom - top))
 
 
-def changed_pixels(xvfb, first, second):
-    # compare answers through its status (1: the pictures differ) and prints
-    # the count on stderr.
-    result = subprocess.run(["compare", "-metric", "AE", first, second, "null:"],
-                            env=xvfb.env, capture_output=True, text=True, timeout=10)
-    return int(float(result.stderr.split()[0]))
+def screenshot(xvfb, width=800, height=600):
+    result = subprocess.run(["import", "-window", "root", "-crop", "%dx%d+0+0" % (width, height),
+                             "+repage", "-depth", "8", "ppm:-"],
+                            env=xvfb.env, capture_output=True, timeout=10)
+    if result.returncode != 0:
+        raise Failure("import failed: %s" % result.stderr.decode().strip())
+    LAST_SCREENSHOT[0] = result.stdout
+    return Picture(result.stdout)
 
 
-def play(arguments, workdir):
+# The last screenshot, kept with the files of a failed run.
+LAST_SCREENSHOT = [None]
+
+
+def near(colour, ink, tolerance):
+    return all(abs(c - i) <= tolerance for c, i in zip(colour, ink))
+
+
+class Texts:
+    """Reads overlay texts off a screenshot: the glyph helper says where the
+    game's fonts put each glyph's ink; a glyph is read when nearly all of its
+    solid ink has the text's colour and nearly none of the clear space does."""
+
+    def __init__(self, glyphs_tool):
+        self.tool = glyphs_tool
+        self.layouts = {}
+
+    def layout(self, text, height, align, left, top, right):
+        key = (text, height, align, left, top, right)
+        if key not in self.layouts:
+            out = subprocess.run([self.tool, str(height), align, str(left), str(top), str(right), text],
+                                 capture_output=True, text=True, timeout=10)
+            if out.returncode != 0:
+                raise Failure("text_glyphs failed: " + out.stderr.strip())
+            glyphs = []
+            lines = out.stdout.splitlines()
+            i = 0
+            while i < len(lines):
+                _, name, x, y, w, h = lines[i].split(" ")
+                x, y, w, h = int(x), int(y), int(w), int(h)
+                rows = [[int(v) for v in line.split()] for line in lines[i + 1:i + 1 + h]]
+                glyphs.append((name, x, y, w, h, rows))
+                i += 1 + h
+            if not glyphs:
+                raise Failure("no ink laid out for %r" % text)
+            self.layouts[key] = glyphs
+        return self.layouts[key]
+
+    def misread(self, picture, text, height, align, left, top, right, ink, tolerance=40):
+        """None when the picture shows `text` there, else the first glyph that is not shown."""
+        for name, gx, gy, w, h, rows in self.layout(text, height, align, left, top, right):
+            solid = solid_hits = clear = clear_hits = 0
+            for row in range(h):
+                for column in range(w):
+                    x, y = gx + column, gy + row
+                    if not (0 <= x < picture.width and 0 <= y < picture.height):
+                        continue
+                    value = rows[row][column]
+                    if value >= 160:
+                        # Over black a pixel of coverage c shows c/255 of the ink.
+                        solid += 1
+                        solid_hits += near(picture.at(x, y), ink, tolerance + 255 - value)
+                    elif all(rows[r][c] < 24 for r in range(max(row - 1, 0), min(row + 2, h))
+                             for c in range(max(column - 1, 0), min(column + 2, w))):
+                        clear += 1
+                        clear_hits += not near(picture.at(x, y), ink, tolerance)
+            if solid == 0 or solid_hits < 0.85 * solid or clear_hits < 0.95 * clear:
+                return "%r of %r at %d,%d (ink %d/%d, clear %d/%d)" % (
+                    name, text, gx, gy, solid_hits, solid, clear_hits, clear)
+        return None
+
+    def shows(self, picture, *text_and_place, **options):
+        return self.misread(picture, *text_and_place, **options) is None
+
+
+GREEN = (0, 255, 0)
+TITLE_BLUE = (100, 200, 255)
+WHITE = (255, 255, 255)
+METER_GREY = (160, 160, 160)  # white at alpha 160 over the black sky
+
+# Every text of the title screen, where the overlay puts it.
+TITLE_TEXTS = [
+    ("VANTAR", 60, "left", 10, 10, 800, TITLE_BLUE),
+    ("version 0.8", 20, "left", 10, 70, 800, TITLE_BLUE),
+    ("Press left button when ready", 20, "right", 0, 50, 790, GREEN),
+    ("(c) 2026 VANTAR developers - move the mouse to play", 20, "right", 0, 570, 790, WHITE),
+]
+SCORE_LINE = ("PLAYER 0 - 0 COMPUTER", 20, "left", 10, 10, 800, GREEN)
+SPEED_LINE = ("processing speed 100%", 20, "right", 0, 10, 790, METER_GREY)
+START_BANNER = ("START", 60, "centre", 0, 260, 800, WHITE)
+
+
+def read_text(texts, picture, entry):
+    text, height, align, left, top, right, ink = entry
+    return texts.misread(picture, text, height, align, left, top, right, ink)
+
+
+def shows(texts, picture, entry):
+    return read_text(texts, picture, entry) is None
+
+
+def start_game(xvfb, arguments, workdir):
+    game = Game(xvfb, arguments.game, workdir)
+    window = open_game_window(xvfb)
+    # The window comes to the front with the keyboard by itself.
+    wait_for("the game window to take the keyboard", lambda: xvfb.focus() == int(window, 16))
+    return game, window
+
+
+def press_left_button(xvfb):
+    # Held for a tenth of a second, as a player's click is: the game polls
+    # the button once a frame and would miss a 1 ms click.
+    xvfb.xdotool("mousedown", "1")
+    time.sleep(0.1)
+    xvfb.xdotool("mouseup", "1")
+
+
+def escape(xvfb, game, where):
+    xvfb.xdotool("key", "Escape")
+    status = game.wait("Escape " + where)
+    if status != 0:
+        raise Failure("Escape %s ended the game with status %d: %s" % (where, status, game.stderr()))
+
+
+def quiet_screenshot(xvfb):
+    """A screenshot after a second and a bit without one: taking a picture
+    holds up the X server, so the game may miss a frame slot while it is
+    taken, and the speed meter shows the last whole second."""
+    time.sleep(1.3)
+    return screenshot(xvfb)
+
+
+def wait_for_play(xvfb, texts):
+    """Waits for the play screen: score line and speed meter at 100%."""
+    return wait_for("the play screen with its score line at 0 - 0 and the speed meter at 100%",
+                    lambda: (lambda shot: shot if shows(texts, shot, SCORE_LINE) and shows(texts, shot, SPEED_LINE)
+                             else None)(quiet_screenshot(xvfb)), seconds=15)
+
+
+def racket_centre(picture):
+    """The centre of the player's racket: the red of its texture in the lower
+    part of the play picture (the computer's racket stays beyond the middle)."""
+    xs = ys = n = 0
+    for y in range(340, 600):
+        for x in range(0, 800):
+            r, g, b = picture.at(x, y)
+            if r > 150 and g < 80 and b < 80:
+                xs += x
+                ys += y
+                n += 1
+    if n < 200:
+        raise Failure("no racket in the lower picture (%d red pixels)" % n)
+    return xs / n, ys / n
+
+
+def far_edge(picture):
+    """The row of the table's far edge: the first lit pixel from the top
+    below the texts, the median over columns either side of the far goal."""
+    rows = []
+    for x in (280, 300, 320, 480, 500, 520):
+        y = 40
+        while y < 599 and sum(picture.at(x, y)) < 120:
+            y += 1
+        rows.append(y)
+    return sorted(rows)[len(rows) // 2]
+
+
+def table_width(picture, y=300):
+    return sum(1 for x in range(800) if sum(picture.at(x, y)) > 180)
+
+
+def title(arguments, workdir):
+    """The title screen: its texts where the overlay puts them, no score line
+    nor speed meter; the mouse and the arrow keys change nothing there;
+    Escape ends the game with status 0."""
+    texts = Texts(arguments.glyphs)
     xvfb = Xvfb()
     game = None
     try:
-        game = Game(xvfb, arguments.game, workdir)
-        window = open_game_window(xvfb)
-        # The window comes to the front with the keyboard by itself.
-        wait_for("the game window to take the keyboard",
-                 lambda: int(xvfb.xdotool("getwindowfocus").strip()) == int(window, 16))
+        game, window = start_game(xvfb, arguments, workdir)
+        first = wait_for("the title screen", lambda: (lambda shot: shot if shows(texts, shot, TITLE_TEXTS[0]) else None)(
+            screenshot(xvfb)))
+        for entry in TITLE_TEXTS:
+            wrong = read_text(texts, first, entry)
+            if wrong:
+                raise Failure("the title screen does not show " + wrong)
+        green = first.count(10, 10, 230, 30, lambda c: near(c, GREEN, 60))
+        meter = first.count(560, 10, 790, 30, lambda c: sum(c) > 150)
+        if green or meter:
+            raise Failure("the title screen shows a score line (%d green pixels) or a speed meter (%d lit pixels)"
+                          % (green, meter))
 
-        if arguments.picture:
-            title = wait_for("a title screen that is not black",
-                             lambda: (lambda shot: shot if mean_brightness(xvfb, shot) > 0.02 else None)(
-                                 xvfb.screenshot(os.path.join(workdir, "title.png"))))
+        # A player's mouse movement and held arrow keys do nothing here.
+        for dx, dy in ((120, 0), (-240, 60), (0, -120)):
+            xvfb.xdotool("mousemove_relative", "--", str(dx), str(dy))
+            time.sleep(0.1)
+        for key in ("Up", "Left", "Down", "Right"):
+            xvfb.xdotool("keydown", key)
+            time.sleep(0.3)
+            xvfb.xdotool("keyup", key)
+        time.sleep(0.2)
+        later = screenshot(xvfb)
+        moved = first.changed(later)
+        if moved > 40:
+            raise Failure("the mouse or the arrow keys changed %d pixels of the title screen" % moved)
+        escape(xvfb, game, "from the title screen")
+    finally:
+        if game:
+            game.stop()
+        xvfb.stop()
+
+
+def play(arguments, workdir):
+    """A press starts the START banner for about a second, then play with the
+    score line and the speed meter; the mouse moves the player's racket the
+    way it moved; the arrow keys move the camera; Escape ends with status 0."""
+    texts = Texts(arguments.glyphs)
+    xvfb = Xvfb()
+    game = None
+    try:
+        game, window = start_game(xvfb, arguments, workdir)
+        wait_for("the title screen", lambda: shows(texts, screenshot(xvfb), TITLE_TEXTS[0]))
         # The mouse is read relative and the pointer kept in the window.
         xvfb.xdotool("mousemove", "1000", "700")
         location = xvfb.xdotool("getmouselocation", "--shell")
@@ -192,23 +432,117 @@ def play(arguments, workdir):
         if x >= 800 or y >= 600:
             raise Failure("the pointer left the game window, to %d, %d" % (x, y))
 
-        # Held for a tenth of a second, as a player's click is.
         xvfb.xdotool("mousemove", "--sync", "400", "300")
-        xvfb.xdotool("mousedown", "1")
-        time.sleep(0.1)
-        xvfb.xdotool("mouseup", "1")
-        if arguments.picture:
-            wait_for("the match start to change the picture",
-                     lambda: changed_pixels(xvfb, title,
-                                            xvfb.screenshot(os.path.join(workdir, "start.png"))) > 5000)
-        if game.process.poll() is not None:
-            raise Failure("the game ended on the click, status %d" % game.process.returncode)
+        pressed = time.monotonic()
+        press_left_button(xvfb)
+        banner = wait_for("the START banner", lambda: (lambda shot: shot if shows(texts, shot, START_BANNER) else None)(
+            screenshot(xvfb)), seconds=5)
+        # The band darkens the table across the whole width behind the text.
+        inside = banner.mean_brightness(0, 264, 200, 316) + banner.mean_brightness(600, 264, 800, 316)
+        outside = banner.mean_brightness(0, 236, 200, 256) + banner.mean_brightness(600, 324, 800, 344)
+        if not inside < 0.8 * outside:
+            raise Failure("no dark band behind START (brightness %.3f inside, %.3f around)" % (inside, outside))
+        if shows(texts, banner, SCORE_LINE):
+            raise Failure("the score line shows during the START banner")
 
-        xvfb.xdotool("key", "Escape")
-        status = game.wait("Escape")
-        if status != 0:
-            raise Failure("Escape ended the game with status %d: %s" % (status, game.stderr()))
+        shot = wait_for_play(xvfb, texts)
+        shown = time.monotonic() - pressed
+        # 50 frames of at least 20 ms each; a slow machine only makes it longer.
+        if shown < 0.8:
+            raise Failure("the START banner lasted only %.2f s" % shown)
+        if shows(texts, shot, START_BANNER):
+            raise Failure("START still shows in play")
+
+        # The mouse: the racket follows it on the screen.
+        x0, y0 = racket_centre(shot)
+        for dx, dy, what in ((80, 0, "right"), (-160, 0, "left"), (0, -40, "up")):
+            xvfb.xdotool("mousemove_relative", "--", str(dx), str(dy))
+            time.sleep(0.3)
+            x1, y1 = racket_centre(screenshot(xvfb))
+            step = {"right": x1 - x0, "left": x0 - x1, "up": y0 - y1}[what]
+            if step < 15:
+                raise Failure("moving the mouse %s moved the racket by %.1f pixels that way "
+                              "(from %.0f,%.0f to %.0f,%.0f)" % (what, step, x0, y0, x1, y1))
+            x0, y0 = x1, y1
+
+        # The arrow keys: Up raises the camera (the far edge climbs the
+        # screen), Down lowers it; Left brings it nearer (the table widens),
+        # Right takes it away.
+        for key, measure, sign, what in (("Up", far_edge, -1, "far edge row"), ("Down", far_edge, +1, "far edge row"),
+                                         ("Left", table_width, +1, "table width"),
+                                         ("Right", table_width, -1, "table width")):
+            before = measure(screenshot(xvfb))
+            xvfb.xdotool("keydown", key)
+            time.sleep(0.25)
+            xvfb.xdotool("keyup", key)
+            time.sleep(0.1)
+            after = measure(screenshot(xvfb))
+            if sign * (after - before) < 8:
+                raise Failure("holding %s moved the %s from %d to %d" % (key, what, before, after))
+
+        if game.process.poll() is not None:
+            raise Failure("the game ended in play, status %d" % game.process.returncode)
+        escape(xvfb, game, "in play")
     finally:
+        if game:
+            game.stop()
+        xvfb.stop()
+
+
+def banner(arguments, workdir):
+    """Escape during the START banner ends the game with status 0."""
+    texts = Texts(arguments.glyphs)
+    xvfb = Xvfb()
+    game = None
+    try:
+        game, window = start_game(xvfb, arguments, workdir)
+        wait_for("the title screen", lambda: shows(texts, screenshot(xvfb), TITLE_TEXTS[0]))
+        press_left_button(xvfb)
+        wait_for("the START banner", lambda: shows(texts, screenshot(xvfb), START_BANNER), seconds=5)
+        escape(xvfb, game, "during the START banner")
+    finally:
+        if game:
+            game.stop()
+        xvfb.stop()
+
+
+def focus(arguments, workdir):
+    """Another window taking the focus stops the game (the picture freezes
+    while the disk was sliding); it goes on when the focus comes back."""
+    texts = Texts(arguments.glyphs)
+    xvfb = Xvfb()
+    game = other = None
+    try:
+        game, window = start_game(xvfb, arguments, workdir)
+        wait_for("the title screen", lambda: shows(texts, screenshot(xvfb), TITLE_TEXTS[0]))
+        press_left_button(xvfb)
+        wait_for_play(xvfb, texts)
+        # Strike the disk up the table, so that the picture moves.
+        xvfb.xdotool("mousemove_relative", "--", "0", "-120")
+        time.sleep(0.1)
+        moving = wait_for("the picture to move", lambda: (lambda a, b: b if a.changed(b) > 100 else None)(
+            screenshot(xvfb), (time.sleep(0.1), screenshot(xvfb))[1]))
+
+        other = subprocess.Popen(["xmessage", "-title", "other window", "-geometry", "+820+620", "other window"],
+                                 env=xvfb.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        box = wait_for("the other window", lambda: xvfb.viewable_window_named("other window"))
+        xvfb.xdotool("windowfocus", "--sync", box)
+        time.sleep(0.2)
+        frozen = screenshot(xvfb)
+        time.sleep(0.6)
+        still = screenshot(xvfb)
+        if frozen.changed(still) > 10:
+            raise Failure("the game went on drawing without the focus (%d pixels changed)" % frozen.changed(still))
+
+        xvfb.xdotool("windowfocus", "--sync", window)
+        wait_for("the picture to move again", lambda: still.changed(screenshot(xvfb)) > 100, seconds=5)
+        if game.process.poll() is not None:
+            raise Failure("the game ended, status %d" % game.process.returncode)
+        escape(xvfb, game, "after the focus came back")
+    finally:
+        if other and other.poll() is None:
+            other.kill()
+            other.wait()
         if game:
             game.stop()
         xvfb.stop()
@@ -249,9 +583,10 @@ def no_display(arguments, workdir):
 def main():
     parser = argparse.ArgumentParser()
     commands = parser.add_subparsers(dest="command", required=True)
-    play_parser = commands.add_parser("play")
-    play_parser.add_argument("game")
-    play_parser.add_argument("--picture", action="store_true")
+    for name in ("title", "play", "banner", "focus"):
+        command = commands.add_parser(name)
+        command.add_argument("game")
+        command.add_argument("glyphs")
     close_parser = commands.add_parser("close")
     close_parser.add_argument("game")
     close_parser.add_argument("closer")
@@ -261,8 +596,12 @@ def main():
 
     workdir = tempfile.mkdtemp(prefix="vantar-e2e-")
     try:
-        {"play": play, "close": close, "no-display": no_display}[arguments.command](arguments, workdir)
+        {"title": title, "play": play, "banner": banner, "focus": focus, "close": close,
+         "no-display": no_display}[arguments.command](arguments, workdir)
     except Failure as failure:
+        if LAST_SCREENSHOT[0]:
+            with open(os.path.join(workdir, "last.ppm"), "wb") as last:
+                last.write(LAST_SCREENSHOT[0])
         print("FAIL: %s (files kept in %s)" % (failure, workdir), file=sys.stderr)
         return 1
     shutil.rmtree(workdir, ignore_errors=True)
