@@ -25,7 +25,7 @@ build() {
     bmp)    "$cxx" "${flags[@]}" "$repo/fuzz/bmp_fuzz.cpp" "$repo/render/image_data.cpp" \
               "$repo/render/file_bytes.cpp" -o "$out/bmp_fuzz" ;;
     wav)    # shellcheck disable=SC2046
-            "$cxx" "${flags[@]}" $(pkg-config --cflags sdl2 SDL2_mixer) "$repo/fuzz/wav_fuzz.cpp" \
+            "$cxx" "${flags[@]}" $(pkg-config --cflags sdl2 SDL2_mixer) "$repo/fuzz/wav_fuzz.cpp" "$repo/tonebox/wave_check.cpp" \
               $(pkg-config --libs sdl2 SDL2_mixer) -o "$out/wav_fuzz" ;;
     *) echo "fuzz: unknown target $target" >&2; return 1 ;;
   esac
@@ -41,9 +41,6 @@ for target in $targets; do
   options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
            -artifact_prefix="$out/$target-")
   [ -f "$repo/fuzz/$target.dict" ] && options+=(-dict="$repo/fuzz/$target.dict")
-  # SDL allocates a WAV chunk at the size its header claims: allow one large
-  # allocation instead of calling it a fault.
-  [ "$target" = wav ] && options+=(-malloc_limit_mb=8192 -rss_limit_mb=4096)
   echo "fuzz: running $target for ${seconds}s"
   if ! "$out/${target}_fuzz" "${options[@]}" "$work" "$repo/fuzz/corpus/$target" >"$out/$target.log" 2>&1; then
     echo "fuzz: $target found a fault; see $out/$target.log and $out/$target-*" >&2

@@ -9,13 +9,18 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <string>
+
 #pragma GCC visibility push(default)
 #include "tonebox/tonebox.h"
 #pragma GCC visibility pop
+#include "tonebox/wave_check.h"
 
 namespace {
 
 constexpr int PlayGroup = 1;
+// The game's sounds are well under a second; nothing near this size is one.
+constexpr std::size_t LargestWaveFile = 32u << 20;
 constexpr int FirstPlayChannel = TONEBOX_SLOTS;
 constexpr int ChannelCount = TONEBOX_SLOTS + TONEBOX_PLAY_CHANNELS;
 
@@ -55,8 +60,16 @@ int loadInto(Mix_Chunk** table, const char* path, int slot)
         Mix_FreeChunk(table[slot]);
         table[slot] = nullptr;
     }
-    if (!path) return 0;
-    table[slot] = Mix_LoadWAV(path);
+    std::string bytes;
+    if (!readWholeFile(path, LargestWaveFile, &bytes)) return 0;
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (!waveChunksFit(data, bytes.size())) return 0;
+    SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (!stream) return 0;
+    // Closed here rather than by the mixer, which leaves the stream open on
+    // some inputs it does not recognise.
+    table[slot] = Mix_LoadWAV_RW(stream, 0);
+    SDL_RWclose(stream);
     return table[slot] ? 1 : 0;
 }
 

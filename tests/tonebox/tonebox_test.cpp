@@ -230,6 +230,24 @@ const SilentCase silentCases[] = {
          std::remove(garbage.c_str());
          std::remove(empty.c_str());
      }},
+    {"ChunkLargerThanTheFile",
+     [](const std::string& good, const std::string& folder) {
+         // A sound whose data chunk claims 4 GB: refused before the mixer
+         // allocates what the header asks for.
+         std::FILE* in = std::fopen(good.c_str(), "rb");
+         ASSERT_NE(in, nullptr);
+         std::string bytes;
+         for (int c; (c = std::fgetc(in)) != EOF;) bytes += char(c);
+         std::fclose(in);
+         const std::size_t data = bytes.find("data");
+         ASSERT_NE(data, std::string::npos);
+         bytes.replace(data + 4, 4, "\xf0\xff\xff\xff");
+         const std::string huge = folder + "_huge.wav";
+         writeBytes(huge, bytes);
+         EXPECT_EQ(DSload(huge.c_str(), 0), 0);
+         EXPECT_EQ(DSplay(0, 100), 0);
+         std::remove(huge.c_str());
+     }},
     {"FailedReloadEmptiesTheSlot",
      [](const std::string& good, const std::string& folder) {
          EXPECT_EQ(DSload(good.c_str(), 0), 1);
