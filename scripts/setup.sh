@@ -14,6 +14,7 @@ packages=(
   libgl1-mesa-dri libegl-mesa0
   xvfb xauth xdotool x11-utils imagemagick xfonts-base
   libassimp-dev
+  desktop-file-utils appstream
   clang libclang-rt-14-dev
 )
 
