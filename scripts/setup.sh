@@ -12,7 +12,7 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   libgl1-mesa-dri libegl-mesa0
-  xvfb xauth xdotool x11-utils imagemagick xfonts-base
+  xvfb xauth xdotool x11-utils imagemagick xfonts-base matchbox-window-manager
   libassimp-dev
   desktop-file-utils appstream
   clang libclang-rt-14-dev

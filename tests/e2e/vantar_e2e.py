@@ -12,6 +12,9 @@ player would, the picture read from screenshots.
   vantar_e2e.py banner GAME GLYPHS    Escape during the START banner: status 0
   vantar_e2e.py focus GAME GLYPHS     another window in front stops the game until
                                       the focus comes back
+  vantar_e2e.py fullscreen GAME GLYPHS WM
+                                      prompt answered Yes under the window manager WM:
+                                      the picture fills the screen, aspect kept
   vantar_e2e.py close GAME CLOSER     closed like a window manager does: status 0
   vantar_e2e.py no-display GAME       no display named: status 1, one line on stderr
 
@@ -52,11 +55,11 @@ class Xvfb:
     """A server on a free display number, reset-free (every xdotool call is a
     client; without -noreset the server resets when the last one leaves)."""
 
-    def __init__(self):
+    def __init__(self, screen="1024x768"):
         read_end, write_end = os.pipe()
         self.process = subprocess.Popen(
             ["Xvfb", "-noreset", "-nolisten", "tcp", "-displayfd", str(write_end),
-             "-screen", "0", "1024x768x24"],
+             "-screen", "0", screen + "x24"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         number = b""
@@ -548,6 +551,92 @@ def focus(arguments, workdir):
         xvfb.stop()
 
 
+def ink_box(picture, ink, left, top, right, bottom, tolerance=60):
+    """The bounding box of the pixels near the ink colour in a region."""
+    xs, ys = [], []
+    for y in range(max(top, 0), min(bottom, picture.height)):
+        for x in range(max(left, 0), min(right, picture.width)):
+            if near(picture.at(x, y), ink, tolerance):
+                xs.append(x)
+                ys.append(y)
+    if not xs:
+        return None
+    return min(xs), min(ys), max(xs) + 1, max(ys) + 1
+
+
+def laid_out_box(texts, entry):
+    """The bounding box of a text's solid ink in the 800x600 picture."""
+    text, height, align, left, top, right, _ = entry
+    xs, ys = [], []
+    for _, gx, gy, w, h, rows in texts.layout(text, height, align, left, top, right):
+        for row in range(h):
+            for column in range(w):
+                if rows[row][column] >= 128:
+                    xs.append(gx + column)
+                    ys.append(gy + row)
+    return min(xs), min(ys), max(xs) + 1, max(ys) + 1
+
+
+def fullscreen(arguments, workdir):
+    """The prompt answered Yes: under a window manager the game covers the
+    whole screen and scales its 800x600 picture into it with the aspect
+    kept, black bars beside a picture narrower than the screen."""
+    texts = Texts(arguments.glyphs)
+    for width, height in ((1024, 768), (1280, 720)):
+        xvfb = Xvfb("%dx%d" % (width, height))
+        manager = game = None
+        try:
+            manager = subprocess.Popen([arguments.manager, "-use_titlebar", "no", "-use_cursor", "no"],
+                                       env=xvfb.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            wait_for("the window manager", lambda: "_NET_SUPPORTING_WM_CHECK" in xvfb.run("xprop", "-root"))
+            game = Game(xvfb, arguments.game, workdir)
+            answer_prompt(xvfb, "Return")
+            window = wait_for("the game window", lambda: xvfb.viewable_window_named("vantar"))
+            wait_for("the game window to cover the %dx%d screen" % (width, height),
+                     lambda: xvfb.size(window) == (width, height))
+            wait_for("the game window to take the keyboard", lambda: xvfb.focus() == int(window, 16))
+            scale = min(width / 800.0, height / 600.0)
+            left, top = (width - 800 * scale) / 2, (height - 600 * scale) / 2
+
+            def on_screen(box):
+                return tuple(round(v) for v in (left + box[0] * scale, top + box[1] * scale,
+                                                left + box[2] * scale, top + box[3] * scale))
+
+            def placed(shot):
+                for entry in (TITLE_TEXTS[0], TITLE_TEXTS[3]):
+                    expected = on_screen(laid_out_box(texts, entry))
+                    margin = 12
+                    found = ink_box(shot, entry[6], expected[0] - margin, expected[1] - margin,
+                                    expected[2] + margin, expected[3] + margin)
+                    if not found or max(abs(a - b) for a, b in zip(found, expected)) > 4:
+                        return "%r at %s, not %s" % (entry[0], found, expected)
+                return None
+
+            wait_for("the title texts scaled into the screen", lambda: placed(screenshot(xvfb, width, height)) is None)
+            shot = screenshot(xvfb, width, height)
+            # The table reaches both sides of the picture at its bottom row,
+            # and beside the picture the screen is black.
+            row = round(top + 590 * scale)
+            lit = [x for x in range(width) if sum(shot.at(x, row)) > 60]
+            if not lit or abs(lit[0] - left) > 3 or abs(lit[-1] + 1 - (width - left)) > 3:
+                raise Failure("on a %dx%d screen the picture's bottom row spans %s, not %.0f to %.0f"
+                              % (width, height, (lit[0], lit[-1] + 1) if lit else None, left, width - left))
+            bars = 0
+            if left >= 4:
+                bars = shot.count(0, 0, int(left) - 2, height, lambda c: max(c) > 8) + \
+                    shot.count(width - int(left) + 2, 0, width, height, lambda c: max(c) > 8)
+            if bars:
+                raise Failure("%d lit pixels beside the picture on a %dx%d screen" % (bars, width, height))
+            escape(xvfb, game, "in full screen")
+        finally:
+            if game:
+                game.stop()
+            if manager and manager.poll() is None:
+                manager.kill()
+                manager.wait()
+            xvfb.stop()
+
+
 def close(arguments, workdir):
     xvfb = Xvfb()
     game = None
@@ -587,6 +676,10 @@ def main():
         command = commands.add_parser(name)
         command.add_argument("game")
         command.add_argument("glyphs")
+    full_parser = commands.add_parser("fullscreen")
+    full_parser.add_argument("game")
+    full_parser.add_argument("glyphs")
+    full_parser.add_argument("manager")
     close_parser = commands.add_parser("close")
     close_parser.add_argument("game")
     close_parser.add_argument("closer")
@@ -596,7 +689,7 @@ def main():
 
     workdir = tempfile.mkdtemp(prefix="vantar-e2e-")
     try:
-        {"title": title, "play": play, "banner": banner, "focus": focus, "close": close,
+        {"title": title, "play": play, "banner": banner, "focus": focus, "fullscreen": fullscreen, "close": close,
          "no-display": no_display}[arguments.command](arguments, workdir)
     except Failure as failure:
         if LAST_SCREENSHOT[0]:
