@@ -276,9 +276,6 @@ class Texts:
                     name, text, gx, gy, solid_hits, solid, clear_hits, clear)
         return None
 
-    def shows(self, picture, *text_and_place, **options):
-        return self.misread(picture, *text_and_place, **options) is None
-
 
 GREEN = (0, 255, 0)
 TITLE_BLUE = (100, 200, 255)
@@ -523,8 +520,11 @@ def focus(arguments, workdir):
         # Strike the disk up the table, so that the picture moves.
         xvfb.xdotool("mousemove_relative", "--", "0", "-120")
         time.sleep(0.1)
-        moving = wait_for("the picture to move", lambda: (lambda a, b: b if a.changed(b) > 100 else None)(
-            screenshot(xvfb), (time.sleep(0.1), screenshot(xvfb))[1]))
+        def picture_moves():
+            first = screenshot(xvfb)
+            time.sleep(0.1)
+            return first.changed(screenshot(xvfb)) > 100
+        wait_for("the struck disk to move the picture", picture_moves)
 
         other = subprocess.Popen(["xmessage", "-title", "other window", "-geometry", "+820+620", "other window"],
                                  env=xvfb.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
