@@ -7,3 +7,4 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 build=${VANTAR_BUILD_DIR:-$repo/build}
 cd "$build"
 ctest --output-on-failure -j "$(nproc)" "$@"
+"$repo/scripts/check.sh"
