@@ -20,17 +20,14 @@ configure_file(${CMAKE_SOURCE_DIR}/dist/vantar.sh.in ${CMAKE_BINARY_DIR}/dist/va
 install(PROGRAMS ${CMAKE_BINARY_DIR}/dist/vantar DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # The desktop entry names absolute paths, so it is written at install time,
-# for the prefix being installed to, in a folder of that prefix's own: two
-# installs at once (a package being made while another prefix is installed)
-# must not hand each other their entries.
+# for the prefix being installed to.
 install(CODE "
-  set(PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
+  set(VANTAR_ENTRY_TEMPLATE \"${CMAKE_SOURCE_DIR}/dist/vantar.desktop.in\")
+  set(VANTAR_ENTRY_WORK \"${CMAKE_BINARY_DIR}/dist\")
   set(VANTAR_DATA_DIR \"${VANTAR_DATA_DIR}\")
-  string(MD5 prefix_key \"\${PREFIX}\")
-  set(entry \"${CMAKE_BINARY_DIR}/dist/desktop-\${prefix_key}/vantar.desktop\")
-  configure_file(\"${CMAKE_SOURCE_DIR}/dist/vantar.desktop.in\" \"\${entry}\" @ONLY)
-  file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\" TYPE FILE FILES \"\${entry}\")
+  set(VANTAR_APPS_DIR \"${CMAKE_INSTALL_DATADIR}/applications\")
 ")
+install(SCRIPT ${CMAKE_CURRENT_LIST_DIR}/install_desktop_entry.cmake)
 install(FILES ${CMAKE_SOURCE_DIR}/dist/vantar.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${CMAKE_SOURCE_DIR}/dist/vantar.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 if(EXISTS ${CMAKE_SOURCE_DIR}/data/icons/vantar.svg)

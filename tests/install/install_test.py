@@ -51,6 +51,50 @@ def check(command, what, cwd=None):
     return result.stdout
 
 
+def desktop_string(value):
+    """A desktop entry's string value: backslash escapes undone."""
+    out, i = [], 0
+    escapes = {"s": " ", "n": "\n", "t": "\t", "r": "\r", "\\": "\\"}
+    while i < len(value):
+        if value[i] == "\\" and i + 1 < len(value) and value[i + 1] in escapes:
+            out.append(escapes[value[i + 1]])
+            i += 2
+        else:
+            out.append(value[i])
+            i += 1
+    return "".join(out)
+
+
+def exec_arguments(value):
+    """The arguments a desktop launcher makes of an Exec value: the string
+    escapes, then words split at spaces outside double quotes, in which a
+    backslash keeps the next of " ` $ \\; %% is a percent sign."""
+    value = desktop_string(value)
+    words, word, quoted, started, i = [], [], False, False, 0
+    while i < len(value):
+        c = value[i]
+        if quoted and c == "\\" and i + 1 < len(value) and value[i + 1] in '"`$\\':
+            word.append(value[i + 1])
+            i += 1
+        elif c == '"':
+            quoted, started = not quoted, True
+        elif c == " " and not quoted:
+            if word or started:
+                words.append("".join(word))
+            word, started = [], False
+        elif c == "%" and i + 1 < len(value) and value[i + 1] == "%":
+            word.append("%")
+            i += 1
+        else:
+            word.append(c)
+        i += 1
+    if quoted:
+        raise Failure("an unclosed quote in Exec=%s" % value)
+    if word or started:
+        words.append("".join(word))
+    return words
+
+
 def desktop_entry(path):
     keys = {}
     with open(path) as entry:
@@ -85,13 +129,23 @@ def check_layout(root, prefix, version, data_from=None):
     icons = glob.glob(os.path.join(root, "share/icons/hicolor/*/apps/vantar.*"))
     if not icons:
         raise Failure("no icon under share/icons/hicolor")
+    made = os.path.join(REPO_ROOT, "data/icons/vantar.svg")
+    scalable = os.path.join(root, "share/icons/hicolor/scalable/apps/vantar.svg")
+    if data_from and os.path.isfile(made) and not (os.path.isfile(scalable) and filecmp.cmp(made, scalable, False)):
+        raise Failure("the scalable icon is not the one the icon generator made")
 
     entry = desktop_entry(os.path.join(root, "share/applications/vantar.desktop"))
-    expected = {"Type": "Application", "Categories": "Game;ArcadeGame;", "Icon": "vantar",
-                "Exec": prefix + "/bin/vantar", "Path": prefix + "/share/vantar"}
+    expected = {"Type": "Application", "Categories": "Game;ArcadeGame;", "Icon": "vantar"}
     for key, value in expected.items():
         if entry.get(key) != value:
             raise Failure("the desktop entry's %s is %r, not %r" % (key, entry.get(key), value))
+    # What a desktop makes of the paths, spaces and all.
+    command = exec_arguments(entry.get("Exec", ""))
+    if command != [prefix + "/bin/vantar"]:
+        raise Failure("the desktop entry runs %r, not %r" % (command, prefix + "/bin/vantar"))
+    folder = desktop_string(entry.get("Path", ""))
+    if folder != prefix + "/share/vantar":
+        raise Failure("the desktop entry starts in %r, not %r" % (folder, prefix + "/share/vantar"))
     with open(os.path.join(root, "share/man/man6/vantar.6")) as page:
         head = page.readline().split()
     if head[:3] != [".TH", "VANTAR", "6"] or ('"vantar %s"' % version) not in " ".join(head):
@@ -150,7 +204,8 @@ def check_title_drawn(launcher, glyphs, elsewhere, workdir):
 
 
 def layout(arguments, workdir):
-    prefix = os.path.join(workdir, "prefix")
+    # A prefix with a space and a dollar sign, as a user's folder may have.
+    prefix = os.path.join(workdir, "my games $1")
     elsewhere = os.path.join(workdir, "elsewhere")
     os.makedirs(elsewhere)
     check(["cmake", "--install", arguments.build, "--prefix", prefix], "cmake --install")
