@@ -445,11 +445,13 @@ def play(arguments, workdir):
         if shows(texts, banner, SCORE_LINE):
             raise Failure("the score line shows during the START banner")
 
-        shot = wait_for_play(xvfb, texts)
+        wait_for("the START banner to go", lambda: not shows(texts, screenshot(xvfb), START_BANNER), seconds=8)
         shown = time.monotonic() - pressed
-        # 50 frames of at least 20 ms each; a slow machine only makes it longer.
-        if shown < 0.8:
-            raise Failure("the START banner lasted only %.2f s" % shown)
+        # 50 frames of at least 20 ms each; a slow machine only makes it
+        # longer, and taking screenshots slows the game a little.
+        if not 0.8 <= shown <= 4.0:
+            raise Failure("the START banner lasted %.2f s, not about a second" % shown)
+        shot = wait_for_play(xvfb, texts)
         if shows(texts, shot, START_BANNER):
             raise Failure("START still shows in play")
 
