@@ -103,6 +103,13 @@ class Xvfb:
         return self.run("xdotool", *arguments)
 
     def tree(self):
+        # A window that goes while xwininfo walks the tree fails the walk
+        # with BadWindow or BadDrawable: walk again.
+        for _ in range(4):
+            try:
+                return self.run("xwininfo", "-root", "-tree")
+            except Failure:
+                time.sleep(0.05)
         return self.run("xwininfo", "-root", "-tree")
 
     def window_named(self, name):
