@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
-# Sets up what is missing, builds, and runs every test.
+# Sets up what is missing, builds, and runs every test: the ctest suite, then
+# the hardening checks (sanitizer build, valgrind, fuzzing; scripts/check.sh).
+# Arguments go to ctest and leave the hardening checks out:
+#   scripts/test.sh -R Disk
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 "$repo/scripts/setup.sh"
@@ -7,4 +10,8 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 build=${VANTAR_BUILD_DIR:-$repo/build}
 cd "$build"
 ctest --output-on-failure -j "$(nproc)" "$@"
+[ $# -gt 0 ] && exit 0
 "$repo/scripts/check.sh"
+# Reached only when every test and check passed (set -e).
+count=$(ctest -N | sed -n 's/^Total Tests: //p')
+echo "tests: $count passed, 0 failed"
