@@ -1,0 +1,150 @@
+/* frame_trace: an LD_PRELOAD library that times the real game from outside.
+ *
+ * It stands in front of SDL's SDL_GL_SwapWindow (every presented frame),
+ * SDL_PollEvent (the message peeks that begin each pass of the main loop)
+ * and SDL_ShowMessageBox (the screen-mode prompt), notes the monotonic clock
+ * at each, and at exit writes them with the peak resident size to the file
+ * named by VANTAR_FRAME_TRACE, one record a line:
+ *   prompt BEGIN_NS END_NS
+ *   frame  NS              (when the swap returned)
+ *   slot   NS              (the first peek after a swap: the frame's wait
+ *                           for its 20 ms slot has just ended)
+ *   mark NAME BEGIN_NS END_NS  (the first call of a start-up step)
+ *   peak_rss_kb KB
+ * Nothing is written or allocated while frames run: a clock reading goes
+ * into a fixed array. The game itself knows nothing of this. */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+
+enum { MostFrames = 1 << 18 };
+
+static long long frames[MostFrames];
+static int frameCount;
+static long long slots[MostFrames];
+static int slotCount;
+static int awaitingSlot;
+static long long promptBegin, promptEnd;
+
+/* The first call of each start-up step worth timing. */
+enum { MostMarks = 8 };
+static struct {
+    const char* name;
+    long long begin, end;
+} marks[MostMarks];
+static int markCount;
+
+static long long now(void)
+{
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return (long long)t.tv_sec * 1000000000LL + t.tv_nsec;
+}
+
+static void mark(const char* name, long long begin)
+{
+    int i;
+    for (i = 0; i < markCount; ++i)
+        if (marks[i].name == name) return;
+    if (markCount == MostMarks) return;
+    marks[markCount].name = name;
+    marks[markCount].begin = begin;
+    marks[markCount].end = now();
+    ++markCount;
+}
+
+/* The real function: next in the search order, or in `library` when that
+ * was loaded privately (SDL_mixer comes in with the sound library). */
+static void* realFunction(const char* name, const char* library)
+{
+    void* found = dlsym(RTLD_NEXT, name);
+    if (!found && library) {
+        void* handle = dlopen(library, RTLD_LAZY | RTLD_NOLOAD);
+        if (handle) found = dlsym(handle, name);
+    }
+    return found;
+}
+
+/* Each stand-in calls the real function and marks its first call. */
+#define TIMED(result, name, library, parameters, arguments)                          \
+    result name parameters                                                          \
+    {                                                                               \
+        static result(*real) parameters;                                            \
+        long long begin = now();                                                    \
+        result value;                                                               \
+        if (!real) real = (result(*) parameters)realFunction(#name, library);       \
+        value = real arguments;                                                     \
+        mark(#name, begin);                                                         \
+        return value;                                                               \
+    }
+
+TIMED(void*, SDL_CreateWindow, NULL, (const char* t, int x, int y, int w, int h, unsigned f), (t, x, y, w, h, f))
+TIMED(void*, SDL_GL_CreateContext, NULL, (void* window), (window))
+TIMED(int, TTF_Init, NULL, (void), ())
+TIMED(int, Mix_OpenAudioDevice, "libSDL2_mixer-2.0.so.0", (int f, unsigned short a, int c, int s, const char* d, int m),
+      (f, a, c, s, d, m))
+
+void SDL_GL_SwapWindow(void* window)
+{
+    static void (*real)(void*);
+    if (!real) real = (void (*)(void*))dlsym(RTLD_NEXT, "SDL_GL_SwapWindow");
+    real(window);
+    if (frameCount < MostFrames) frames[frameCount++] = now();
+    awaitingSlot = 1;
+}
+
+int SDL_PollEvent(void* event)
+{
+    static int (*real)(void*);
+    if (awaitingSlot) {
+        awaitingSlot = 0;
+        if (slotCount < MostFrames) slots[slotCount++] = now();
+    }
+    if (!real) real = (int (*)(void*))dlsym(RTLD_NEXT, "SDL_PollEvent");
+    return real(event);
+}
+
+int SDL_ShowMessageBox(const void* data, int* button)
+{
+    static int (*real)(const void*, int*);
+    if (!real) real = (int (*)(const void*, int*))dlsym(RTLD_NEXT, "SDL_ShowMessageBox");
+    long long begin = now();
+    int result = real(data, button);
+    if (!promptBegin) {
+        promptBegin = begin;
+        promptEnd = now();
+    }
+    return result;
+}
+
+static long peakResidentKb(void)
+{
+    FILE* status = fopen("/proc/self/status", "r");
+    char line[256];
+    long kb = -1;
+    if (!status) return -1;
+    while (fgets(line, sizeof line, status))
+        if (strncmp(line, "VmHWM:", 6) == 0) kb = strtol(line + 6, NULL, 10);
+    fclose(status);
+    return kb;
+}
+
+__attribute__((destructor)) static void writeTrace(void)
+{
+    const char* path = getenv("VANTAR_FRAME_TRACE");
+    FILE* out;
+    int i;
+    /* Programs the game starts (dbus-launch) inherit the preload: only the
+     * process that prompted or presented writes. */
+    if (!promptBegin && !frameCount) return;
+    if (!path || !(out = fopen(path, "w"))) return;
+    fprintf(out, "prompt %lld %lld\n", promptBegin, promptEnd);
+    for (i = 0; i < markCount; ++i) fprintf(out, "mark %s %lld %lld\n", marks[i].name, marks[i].begin, marks[i].end);
+    for (i = 0; i < frameCount; ++i) fprintf(out, "frame %lld\n", frames[i]);
+    for (i = 0; i < slotCount; ++i) fprintf(out, "slot %lld\n", slots[i]);
+    fprintf(out, "peak_rss_kb %ld\n", peakResidentKb());
+    fclose(out);
+}
