@@ -16,6 +16,8 @@ packages=(
   libassimp-dev
   desktop-file-utils appstream
   clang libclang-rt-14-dev
+  # hardening checks (scripts/check.sh) and the performance report
+  valgrind python3
 )
 
 missing=()
