@@ -696,14 +696,27 @@ def main():
     none_parser.add_argument("game")
     arguments = parser.parse_args()
 
-    workdir = tempfile.mkdtemp(prefix="vantar-e2e-")
+    run = {"title": title, "play": play, "banner": banner, "focus": focus, "fullscreen": fullscreen, "close": close,
+           "no-display": no_display}[arguments.command]
+    return run_in_workdir(run, arguments, "vantar-e2e-", keep=keep_last_screenshot)
+
+
+def keep_last_screenshot(workdir):
+    if LAST_SCREENSHOT[0]:
+        with open(os.path.join(workdir, "last.ppm"), "wb") as last:
+            last.write(LAST_SCREENSHOT[0])
+
+
+def run_in_workdir(run, arguments, prefix, keep=None, failures=(Failure,)):
+    """Runs one test command in a fresh work folder. Passed: prints "ok",
+    removes the folder and returns 0. Failed: keeps the folder (with what
+    `keep` puts in it), prints one FAIL line and returns 1."""
+    workdir = tempfile.mkdtemp(prefix=prefix)
     try:
-        {"title": title, "play": play, "banner": banner, "focus": focus, "fullscreen": fullscreen, "close": close,
-         "no-display": no_display}[arguments.command](arguments, workdir)
-    except Failure as failure:
-        if LAST_SCREENSHOT[0]:
-            with open(os.path.join(workdir, "last.ppm"), "wb") as last:
-                last.write(LAST_SCREENSHOT[0])
+        run(arguments, workdir)
+    except failures as failure:
+        if keep:
+            keep(workdir)
         print("FAIL: %s (files kept in %s)" % (failure, workdir), file=sys.stderr)
         return 1
     shutil.rmtree(workdir, ignore_errors=True)

@@ -248,15 +248,7 @@ def main():
 
     run = {"data": damaged_data, "data-all": all_data_missing, "no-font": no_font, "library": library,
            "audio": audio, "display": display, "memcheck": memcheck}[arguments.command]
-    workdir = tempfile.mkdtemp(prefix="vantar-faults-")
-    try:
-        run(arguments, workdir)
-    except Failure as failure:
-        print("FAIL: %s (files kept in %s)" % (failure, workdir), file=sys.stderr)
-        return 1
-    shutil.rmtree(workdir, ignore_errors=True)
-    print("ok")
-    return 0
+    return e2e.run_in_workdir(run, arguments, "vantar-faults-")
 
 
 if __name__ == "__main__":

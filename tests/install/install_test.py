@@ -277,15 +277,8 @@ def main():
     package_parser.add_argument("version")
     arguments = parser.parse_args()
 
-    workdir = tempfile.mkdtemp(prefix="vantar-install-")
-    try:
-        {"layout": layout, "package": package}[arguments.command](arguments, workdir)
-    except (Failure, subprocess.TimeoutExpired) as failure:
-        print("FAIL: %s (files kept in %s)" % (failure, workdir), file=sys.stderr)
-        return 1
-    shutil.rmtree(workdir, ignore_errors=True)
-    print("ok")
-    return 0
+    run = {"layout": layout, "package": package}[arguments.command]
+    return e2e.run_in_workdir(run, arguments, "vantar-install-", failures=(Failure, subprocess.TimeoutExpired))
 
 
 if __name__ == "__main__":
