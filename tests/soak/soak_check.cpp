@@ -15,21 +15,9 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
+#include "tests/lcg.h"
 
-// Our own generator, so that a seed gives the same input everywhere.
-struct Lcg {
-    std::uint64_t state;
-    std::uint32_t next()
-    {
-        state = state * 6364136223846793005ull + 1442695040888963407ull;
-        return static_cast<std::uint32_t>(state >> 33);
-    }
-    int between(int low, int high)
-    {
-        return low + static_cast<int>(next() % static_cast<std::uint32_t>(high - low + 1));
-    }
-};
+namespace {
 
 int writeInput(unsigned long long seed, long long frames)
 {
