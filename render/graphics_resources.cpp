@@ -12,9 +12,6 @@ namespace {
 const char* const textureFiles[4] = {"./data/field.bmp", "./data/racket.bmp", "./data/disk.bmp",
                                      "./data/ground.bmp"};
 
-// "MS Gothic" in Japanese, in code page 932.
-const char gothicFaceName[] = "\x82\x6C\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4E";
-
 struct DeviceAttempt {
     D3DDEVTYPE type;
     std::uint32_t behaviour;
@@ -118,16 +115,7 @@ HRESULT loadMesh(const char* fileName, int slot) {
 
 HRESULT createGameFont(int slot, int height) {
     if (slot < 0 || slot >= 2 || !graphics.device) return D3DERR_INVALIDCALL;
-    LOGFONT description{};
-    description.lfHeight = height;
-    description.lfWeight = 500;           // FW_MEDIUM
-    description.lfCharSet = 128;          // SHIFTJIS_CHARSET
-    description.lfOutPrecision = 7;       // OUT_TT_ONLY_PRECIS
-    description.lfClipPrecision = 0;      // CLIP_DEFAULT_PRECIS
-    description.lfQuality = 1;            // DRAFT_QUALITY
-    description.lfPitchAndFamily = 1;     // FIXED_PITCH, any family
-    static_assert(sizeof gothicFaceName <= sizeof description.lfFaceName);
-    for (std::size_t i = 0; i < sizeof gothicFaceName; ++i) description.lfFaceName[i] = gothicFaceName[i];
+    const LOGFONT description = gameFontDescription(height);
     return D3DXCreateFontIndirect(graphics.device, &description, &graphics.fonts[slot]);
 }
 

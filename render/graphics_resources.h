@@ -28,6 +28,8 @@ void releaseGraphics();
 void setSceneMaterial();
 void setSceneLight();
 HRESULT loadMesh(const char* fileName, int slot);
+// The description of the game's fixed-pitch face at a cell height.
+LOGFONT gameFontDescription(int height);
 HRESULT createGameFont(int slot, int height);
 void releaseMeshes();
 // Releases the font in `slot`, if any, and empties the slot.

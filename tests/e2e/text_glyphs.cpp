@@ -12,13 +12,7 @@
 #include <vector>
 
 #include "render/gl_font.h"
-
-namespace {
-
-// The face the game asks for first: "MS Gothic" in code page 932.
-const char gothicFaceName[] = "\x82\x6C\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4E";
-
-}  // namespace
+#include "render/graphics_resources.h"
 
 int main(int argc, char** argv)
 {
@@ -33,15 +27,7 @@ int main(int argc, char** argv)
     RECT rect{std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), 600};
     const char* text = argv[6];
 
-    // The description createGameFont makes.
-    LOGFONT description{};
-    description.lfHeight = height;
-    description.lfWeight = 500;
-    description.lfCharSet = 128;
-    description.lfOutPrecision = 7;
-    description.lfQuality = 1;
-    description.lfPitchAndFamily = 1;
-    std::memcpy(description.lfFaceName, gothicFaceName, sizeof gothicFaceName);
+    const LOGFONT description = gameFontDescription(height);
 
     std::string file;
     FontAtlas atlas;
