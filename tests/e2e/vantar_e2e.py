@@ -341,11 +341,18 @@ def quiet_screenshot(xvfb):
     return screenshot(xvfb)
 
 
+# A game built with the sanitizers draws a frame several times slower and
+# may fall short of full speed; its runs are for memory errors, and the
+# ordinary build's runs check the speed meter.
+FULL_SPEED_EXPECTED = os.environ.get("VANTAR_E2E_SANITIZED") != "1"
+
+
 def wait_for_play(xvfb, texts):
     """Waits for the play screen: score line and speed meter at 100%."""
-    return wait_for("the play screen with its score line at 0 - 0 and the speed meter at 100%",
-                    lambda: (lambda shot: shot if shows(texts, shot, SCORE_LINE) and shows(texts, shot, SPEED_LINE)
-                             else None)(quiet_screenshot(xvfb)), seconds=15)
+    def shown(shot):
+        return shows(texts, shot, SCORE_LINE) and (not FULL_SPEED_EXPECTED or shows(texts, shot, SPEED_LINE))
+    what = "the play screen with its score line at 0 - 0" + (" and the speed meter at 100%" if FULL_SPEED_EXPECTED else "")
+    return wait_for(what, lambda: (lambda shot: shot if shown(shot) else None)(quiet_screenshot(xvfb)), seconds=15)
 
 
 def racket_centre(picture):
