@@ -7,6 +7,7 @@
 #include "app/app_state.h"
 #include "app/input.h"
 #include "game/game_state.h"
+#include "game/random.h"
 #include "platform/timer.h"
 #include "platform/virtual_keys.h"
 #include "platform/window_system.h"
@@ -92,7 +93,7 @@ bool createGameWindow(void* instance, int showCommand)
 
 bool startUp()
 {
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    seedRandom(static_cast<unsigned>(std::time(nullptr)));
     if (!initGraphics()) {
         releaseGraphics();
         return false;

@@ -1,9 +1,9 @@
 #include "game/opponent.h"
 
 #include <cmath>
-#include <cstdlib>
 
 #include "game/game_state.h"
+#include "game/random.h"
 
 namespace {
 
@@ -92,12 +92,12 @@ void escapeCorner(Racket& racket)
 {
     if (racket.z > CornerDepth) return;
     if (racket.x >= CornerWidth) {
-        racket.dz = static_cast<float>(std::rand() % 4) * 0.1f;
-        racket.dx = static_cast<float>(std::rand() % 4) * (-0.1f);
+        racket.dz = static_cast<float>(nextRandom() % 4) * 0.1f;
+        racket.dx = static_cast<float>(nextRandom() % 4) * (-0.1f);
     }
     if (racket.x <= -CornerWidth) {
-        racket.dz = static_cast<float>(std::rand() % 4) * 0.1f;
-        racket.dx = static_cast<float>(std::rand() % 4) * 0.1f;
+        racket.dz = static_cast<float>(nextRandom() % 4) * 0.1f;
+        racket.dx = static_cast<float>(nextRandom() % 4) * 0.1f;
     }
 }
 

@@ -1,10 +1,10 @@
 #include "tools/sim_runner.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "app/input.h"
 #include "game/game_state.h"
+#include "game/random.h"
 #include "platform/scripted_platform.h"
 #include "platform/virtual_keys.h"
 
@@ -13,7 +13,7 @@ void startSimulation(unsigned seed)
     resetScriptedPlatform();
     gameState = GameState{};
     keyboard = KeyboardSnapshot{};
-    std::srand(seed);
+    seedRandom(seed);
     enterTitle();
 }
 

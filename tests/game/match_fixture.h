@@ -3,10 +3,9 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "app/input.h"
 #include "game/game_state.h"
+#include "game/random.h"
 #include "platform/scripted_platform.h"
 #include "tests/game/sound_recorder.h"
 
@@ -18,7 +17,7 @@ protected:
         gameState = GameState{};
         keyboard = KeyboardSnapshot{};
         recordSounds();
-        std::srand(7);
+        seedRandom(7);
     }
     void TearDown() override { soundLibrary = SoundLibrary{}; }
 

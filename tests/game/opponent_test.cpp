@@ -1,5 +1,3 @@
-#include <cstdlib>
-
 #include "game/opponent.h"
 #include "tests/game/match_fixture.h"
 
@@ -56,7 +54,7 @@ TEST_P(Steering, SetsTheComputersVelocity)
 INSTANTIATE_TEST_SUITE_P(Cases, Steering, ::testing::ValuesIn(steerCases),
                          [](const auto& info) { return "case" + std::to_string(info.index); });
 
-// The corner escape draws twice from rand: dz first, then dx.
+// The corner escape draws twice from the match's generator: dz first, then dx.
 struct CornerCase {
     float x, z;
     float dxSign;
@@ -67,17 +65,17 @@ TEST_F(MatchTest, CornerEscapeDrawsDzThenDx)
     const CornerCase corners[] = {{1.4f, -2.18f, -1.0f}, {-1.4f, -2.18f, 1.0f}, {1.35f, -2.15f, -1.0f}, {-1.35f, -2.15f, 1.0f}};
     for (const CornerCase& corner : corners) {
         for (unsigned seed = 1; seed <= 20; ++seed) {
-            std::srand(seed);
-            const int first = std::rand() % 4;
-            const int second = std::rand() % 4;
-            const int after = std::rand();
-            std::srand(seed);
+            seedRandom(seed);
+            const int first = nextRandom() % 4;
+            const int second = nextRandom() % 4;
+            const int after = nextRandom();
+            seedRandom(seed);
             racket(ComputerRacket) = {corner.x, corner.z, 0.05f, -0.05f};
             disk() = {0, -1.0f, 0, 0};
             steerComputer();
             EXPECT_FLOAT_EQ(racket(ComputerRacket).dz, first * 0.1f);
             EXPECT_FLOAT_EQ(racket(ComputerRacket).dx, second * 0.1f * corner.dxSign);
-            EXPECT_EQ(std::rand(), after) << "exactly two draws";
+            EXPECT_EQ(nextRandom(), after) << "exactly two draws";
         }
     }
 }
@@ -90,13 +88,13 @@ TEST_F(MatchTest, NoDrawOutsideTheCornerOrWithTheDiskAway)
         {{1.4f, -2.14f, 0, 0}, {0, -1.0f, 0, 0}},    // not deep enough
     };
     for (const auto& c : cases) {
-        std::srand(3);
-        const int expected = std::rand();
-        std::srand(3);
+        seedRandom(3);
+        const int expected = nextRandom();
+        seedRandom(3);
         racket(ComputerRacket) = c.racket;
         disk() = c.disk;
         steerComputer();
-        EXPECT_EQ(std::rand(), expected);
+        EXPECT_EQ(nextRandom(), expected);
     }
     // The guard rule in the corner: forward, and back toward the middle.
     racket(ComputerRacket) = {1.4f, -2.18f, 0, 0};
