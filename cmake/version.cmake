@@ -1,0 +1,42 @@
+# The game's version and release date are those of the newest entry of
+# debian/changelog, so that a release is one new entry there: the game's
+# --version, the man page, the AppStream metainfo and the Debian package all
+# take them from it. Sets VANTAR_VERSION (for project()), VANTAR_RELEASE_DATE
+# (2026-12-20) and VANTAR_RELEASE_MONTH (December 2026).
+function(vantar_read_changelog)
+  set(changelog ${CMAKE_SOURCE_DIR}/debian/changelog)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${changelog})
+  file(STRINGS ${changelog} heading LIMIT_COUNT 1 REGEX "^vantar \\(")
+  if(NOT heading MATCHES "^vantar \\(([0-9]+(\\.[0-9]+)*)\\) ")
+    message(FATAL_ERROR "debian/changelog does not begin with an entry 'vantar (VERSION) ...' of a numeric version: ${heading}")
+  endif()
+  set(VANTAR_VERSION ${CMAKE_MATCH_1})
+  # The entry's closing line: " -- Name <address>  Sun, 20 Dec 2026 10:00:00 +0000".
+  file(STRINGS ${changelog} trailer LIMIT_COUNT 1 REGEX "^ -- ")
+  if(NOT trailer MATCHES ">  [A-Z][a-z][a-z], ([0-9][0-9]?) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
+    message(FATAL_ERROR "the newest entry of debian/changelog has no date: ${trailer}")
+  endif()
+  set(day ${CMAKE_MATCH_1})
+  set(month ${CMAKE_MATCH_2})
+  set(year ${CMAKE_MATCH_3})
+  set(months Jan January Feb February Mar March Apr April May May Jun June
+             Jul July Aug August Sep September Oct October Nov November Dec December)
+  list(FIND months ${month} at)
+  if(at LESS 0)
+    message(FATAL_ERROR "debian/changelog: no month ${month}")
+  endif()
+  math(EXPR number "${at} / 2 + 1")
+  math(EXPR name_at "${at} + 1")
+  list(GET months ${name_at} month_name)
+  string(LENGTH "${day}" digits)
+  if(digits EQUAL 1)
+    set(day 0${day})
+  endif()
+  if(number LESS 10)
+    set(number 0${number})
+  endif()
+  set(VANTAR_VERSION ${VANTAR_VERSION} PARENT_SCOPE)
+  set(VANTAR_RELEASE_DATE ${year}-${number}-${day} PARENT_SCOPE)
+  set(VANTAR_RELEASE_MONTH "${month_name} ${year}" PARENT_SCOPE)
+endfunction()
+vantar_read_changelog()
