@@ -1,10 +1,38 @@
 # Installing: the game and its sound library in a private folder, found
 # through RUNPATH $ORIGIN; the data beside a launcher that starts the game
-# in its data folder; desktop entry, icon, AppStream metainfo, man page.
+# in its data folder; desktop entry, AppStream metainfo, man page (the
+# icons: tools/icon.cmake).
+#
+# Two layouts. "plain", for a prefix of the user's or /usr/local:
+#   bin/vantar, lib/vantar/{vantar,libtonebox.so}, share/vantar/data/
+# "games", as Debian lays out games under /usr (the default for prefix /usr):
+#   games/vantar, lib/games/vantar/{vantar,libtonebox.so}, share/games/vantar/data/
+# Both put the desktop entry, icons, metainfo and man page in the usual
+# places under share/.
 include(GNUInstallDirs)
 
-set(VANTAR_LIB_DIR ${CMAKE_INSTALL_LIBDIR}/vantar)
-set(VANTAR_DATA_DIR ${CMAKE_INSTALL_DATADIR}/vantar)
+if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+  set(layout games)
+else()
+  set(layout plain)
+endif()
+set(VANTAR_INSTALL_LAYOUT ${layout} CACHE STRING "plain (bin, lib/vantar, share/vantar) or games (games, lib/games/vantar, share/games/vantar)")
+set_property(CACHE VANTAR_INSTALL_LAYOUT PROPERTY STRINGS plain games)
+if(VANTAR_INSTALL_LAYOUT STREQUAL "games")
+  set(VANTAR_BIN_DIR games)
+  set(VANTAR_LIB_DIR lib/games/vantar)
+  set(VANTAR_DATA_DIR ${CMAKE_INSTALL_DATADIR}/games/vantar)
+elseif(VANTAR_INSTALL_LAYOUT STREQUAL "plain")
+  set(VANTAR_BIN_DIR ${CMAKE_INSTALL_BINDIR})
+  set(VANTAR_LIB_DIR lib/vantar)
+  set(VANTAR_DATA_DIR ${CMAKE_INSTALL_DATADIR}/vantar)
+else()
+  message(FATAL_ERROR "VANTAR_INSTALL_LAYOUT is plain or games, not ${VANTAR_INSTALL_LAYOUT}")
+endif()
+
+# Where the project is published: the metainfo's home page and the base of
+# its screenshots' addresses (the README's pictures, docs/*.png).
+set(VANTAR_WEB_URL "https://example.org/vantar" CACHE STRING "where the project is published (metainfo home page and screenshots)")
 
 if(TARGET vantar)
   install(TARGETS vantar RUNTIME DESTINATION ${VANTAR_LIB_DIR})
@@ -14,40 +42,27 @@ if(TARGET tonebox)
 endif()
 
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/ DESTINATION ${VANTAR_DATA_DIR}/data
-        FILES_MATCHING PATTERN "*.x" PATTERN "*.bmp" PATTERN "*.wav" PATTERN "icons" EXCLUDE)
+        FILES_MATCHING PATTERN "*.x" PATTERN "*.bmp" PATTERN "*.wav")
 
+# The launcher finds the game and its data from where it is, relative to
+# its own folder.
+file(RELATIVE_PATH VANTAR_DATA_FROM_BIN /prefix/${VANTAR_BIN_DIR} /prefix/${VANTAR_DATA_DIR})
+file(RELATIVE_PATH VANTAR_LIB_FROM_BIN /prefix/${VANTAR_BIN_DIR} /prefix/${VANTAR_LIB_DIR})
 configure_file(${CMAKE_SOURCE_DIR}/dist/vantar.sh.in ${CMAKE_BINARY_DIR}/dist/vantar @ONLY)
-install(PROGRAMS ${CMAKE_BINARY_DIR}/dist/vantar DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(PROGRAMS ${CMAKE_BINARY_DIR}/dist/vantar DESTINATION ${VANTAR_BIN_DIR})
 
 # The desktop entry names absolute paths, so it is written at install time,
 # for the prefix being installed to.
 install(CODE "
   set(VANTAR_ENTRY_TEMPLATE \"${CMAKE_SOURCE_DIR}/dist/vantar.desktop.in\")
   set(VANTAR_ENTRY_WORK \"${CMAKE_BINARY_DIR}/dist\")
+  set(VANTAR_BIN_DIR \"${VANTAR_BIN_DIR}\")
   set(VANTAR_DATA_DIR \"${VANTAR_DATA_DIR}\")
   set(VANTAR_APPS_DIR \"${CMAKE_INSTALL_DATADIR}/applications\")
 ")
 install(SCRIPT ${CMAKE_CURRENT_LIST_DIR}/install_desktop_entry.cmake)
-install(FILES ${CMAKE_SOURCE_DIR}/dist/vantar.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-install(FILES ${CMAKE_SOURCE_DIR}/dist/vantar.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-if(EXISTS ${CMAKE_SOURCE_DIR}/data/icons/vantar.svg)
-  install(FILES ${CMAKE_SOURCE_DIR}/data/icons/vantar.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-endif()
-foreach(size 48 128 256)
-  if(EXISTS ${CMAKE_SOURCE_DIR}/data/icons/vantar-${size}.png)
-    install(FILES ${CMAKE_SOURCE_DIR}/data/icons/vantar-${size}.png
-            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME vantar.png)
-  endif()
-endforeach()
 
-# A Debian package of the same layout: cpack -G DEB.
-set(CPACK_PACKAGE_NAME vantar)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "VANTAR developers <vantar@localhost>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "small 3D table game against the computer")
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
-include(CPack)
+configure_file(${CMAKE_SOURCE_DIR}/dist/vantar.metainfo.xml.in ${CMAKE_BINARY_DIR}/dist/vantar.metainfo.xml @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/dist/vantar.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+configure_file(${CMAKE_SOURCE_DIR}/dist/vantar.6.in ${CMAKE_BINARY_DIR}/dist/vantar.6 @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/dist/vantar.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)

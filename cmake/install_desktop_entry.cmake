@@ -3,7 +3,8 @@
 # them, in a folder of that prefix's own under the build, and installs it.
 # Two installs at once (a package being made while another prefix is
 # installed) so never hand each other their entries. Set before it runs:
-# VANTAR_ENTRY_TEMPLATE, VANTAR_ENTRY_WORK, VANTAR_DATA_DIR, VANTAR_APPS_DIR.
+# VANTAR_ENTRY_TEMPLATE, VANTAR_ENTRY_WORK, VANTAR_BIN_DIR, VANTAR_DATA_DIR,
+# VANTAR_APPS_DIR.
 
 # A string value: a backslash is written as two.
 function(desktop_string out value)
@@ -24,7 +25,7 @@ function(desktop_exec_argument out value)
   set(${out} "\"${value}\"" PARENT_SCOPE)
 endfunction()
 
-desktop_exec_argument(VANTAR_EXEC "${CMAKE_INSTALL_PREFIX}/bin/vantar")
+desktop_exec_argument(VANTAR_EXEC "${CMAKE_INSTALL_PREFIX}/${VANTAR_BIN_DIR}/vantar")
 desktop_string(VANTAR_PATH "${CMAKE_INSTALL_PREFIX}/${VANTAR_DATA_DIR}")
 string(MD5 prefix_key "${CMAKE_INSTALL_PREFIX}")
 set(entry "${VANTAR_ENTRY_WORK}/desktop-${prefix_key}/vantar.desktop")

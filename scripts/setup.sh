@@ -15,6 +15,8 @@ packages=(
   xvfb xauth xdotool x11-utils imagemagick xfonts-base matchbox-window-manager
   libassimp-dev
   desktop-file-utils appstream
+  # the Debian package: built, checked, installed into a clean root; the icons compared
+  debhelper lintian debootstrap libpng-dev librsvg2-bin
   clang libclang-rt-14-dev
   # hardening checks (scripts/check.sh) and the performance report
   valgrind python3
