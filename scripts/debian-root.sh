@@ -68,7 +68,7 @@ make_pristine() {
 new() {
   local dir=$1
   make_pristine
-  rm -rf "$dir"
+  rm -rf --one-file-system "$dir"
   mkdir -p "$(dirname "$dir")"
   cp -a "$pristine" "$dir"
 }
@@ -77,6 +77,9 @@ new() {
 inside() {
   local dir=$1
   shift
+  # The root a mount point of its own, so that a root made inside this one
+  # can make its own namespace in turn.
+  mount --bind "$dir" "$dir"
   mount -t proc proc "$dir/proc"
   mount --bind /dev "$dir/dev"
   mount --bind /dev/pts "$dir/dev/pts"
@@ -94,7 +97,7 @@ run() {
   local dir=$1
   shift
   [ -x "$dir/usr/bin/env" ] || { echo "debian-root: $dir is not a root made by 'new'" >&2; exit 2; }
-  unshare --mount true 2>/dev/null || cannot "no mount namespace can be made here"
+  unshare --mount --propagation private true 2>/dev/null || cannot "no mount namespace can be made here"
   exec unshare --mount --propagation private -- "$0" inside "$(cd "$dir" && pwd)" "$@"
 }
 

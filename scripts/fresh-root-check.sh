@@ -27,7 +27,7 @@ if [ -n "$(git -C "$repo" status --porcelain --untracked-files=no)" ]; then
   echo "fresh-root-check: uncommitted changes are left out: it checks the commit $head" >&2
 fi
 
-rm -rf "$root"
+rm -rf --one-file-system "$root"
 mkdir -p "$work"
 "$repo/scripts/debian-root.sh" new "$root"
 git clone --quiet --no-checkout "$repo" "$root/root/vantar"
@@ -61,7 +61,7 @@ for command in $commands; do
 done
 
 if [ $status -eq 0 ]; then
-  rm -rf "$root"
+  rm -rf --one-file-system "$root"
 else
   echo "fresh-root-check: the root is kept for a look: $repo/scripts/debian-root.sh run $root bash" >&2
 fi
