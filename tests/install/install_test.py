@@ -147,15 +147,16 @@ def check_icons(root, rsvg, workdir):
         found = re.search(r"\(([0-9.e-]+)\)", result.stderr)
         if not found:
             raise Failure("compare gave no difference: %s" % result.stderr.strip())
-        # Edges apart (each renderer antialiases its own way) they are alike:
-        # one shape out of place by a pixel or two is 0.05 and more.
+        # The two renderers differ only along edges, by 0.007 to 0.011; every
+        # shape moved by half a pixel gives 0.085, red and blue swapped 0.04.
         if float(found.group(1)) > 0.025:
             raise Failure("the %dx%d icon differs from the scalable one drawn at that size (RMSE %s)"
                           % (size, size, found.group(1)))
 
 
 def check_metainfo(path, version):
-    text = open(path).read()
+    with open(path) as metainfo:
+        text = metainfo.read()
     if '<launchable type="desktop-id">vantar.desktop</launchable>' not in text or \
             ('<release version="%s"' % version) not in text:
         raise Failure("the metainfo does not launch vantar.desktop or lacks release %s" % version)
