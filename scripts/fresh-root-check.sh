@@ -11,7 +11,7 @@
 # (kept for the next run) and runs the whole suite once more.
 #
 #   scripts/fresh-root-check.sh            both commands
-#   scripts/fresh-root-check.sh play       only the play command
+#   scripts/fresh-root-check.sh play       only the play command (or test)
 #
 # Its root and logs are in $XDG_CACHE_HOME/vantar/fresh-root-check (default
 # ~/.cache/...); the root is removed after a passing run, kept after a
@@ -21,6 +21,12 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 work=${XDG_CACHE_HOME:-$HOME/.cache}/vantar/fresh-root-check
 root=$work/root
 commands=${1:-play test}
+for command in $commands; do
+  case "$command" in
+    play | test) ;;
+    *) echo "usage: fresh-root-check.sh [play | test]" >&2; exit 2 ;;
+  esac
+done
 
 head=$(git -C "$repo" rev-parse HEAD)
 if [ -n "$(git -C "$repo" status --porcelain --untracked-files=no)" ]; then
@@ -48,7 +54,6 @@ for command in $commands; do
     # With no display the game says so in one line and ends with status 1.
     play) expected=1; [[ "$last" == "vantar: cannot register the window class: no display to open" ]] || expected=none ;;
     test) expected=0 ;;
-    *) echo "fresh-root-check: no command $command (play, test)" >&2; exit 2 ;;
   esac
   if [ "$ended" = "$expected" ]; then
     verdict=ok
