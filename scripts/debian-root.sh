@@ -11,7 +11,8 @@
 #
 # The mounts of `run` live in a mount namespace of their own, so they go
 # away with CMD however it ends (even killed), and the machine never sees
-# them. Packages apt downloads inside are kept in the cache for next time.
+# them. Packages apt downloads inside are kept in the cache for the next
+# root.
 #
 # Needs root. When no root can be had (not root, no debootstrap, no mirror
 # reachable), it says why and exits with status 77.
@@ -49,10 +50,14 @@ make_pristine() {
   [ -d "$pristine" ] && return
   command -v debootstrap >/dev/null || cannot "debootstrap is not installed"
   local url partial=$pristine.partial
+  # One debootstrap at a time; whoever waited finds the root made.
+  mkdir -p "$cache"
+  exec 9>"$cache/lock"
+  flock 9
+  [ -d "$pristine" ] && return
   url=$(mirror)
   echo "debian-root: debootstrap --variant=minbase bookworm from $url into $pristine" >&2
   rm -rf "$partial"
-  mkdir -p "$cache"
   if ! debootstrap --variant=minbase bookworm "$partial" "$url" >"$cache/debootstrap.log" 2>&1; then
     tail -n 5 "$cache/debootstrap.log" >&2
     rm -rf "$partial"
@@ -65,9 +70,22 @@ make_pristine() {
   mv "$partial" "$pristine"
 }
 
+# The packages apt downloaded in the root, into the cache.
+keep_downloads() {
+  local deb name
+  mkdir -p "$archives"
+  for deb in "$1"/var/cache/apt/archives.own/*.deb; do
+    [ -f "$deb" ] || continue
+    name=${deb##*/}
+    [ -e "$archives/$name" ] && continue
+    cp "$deb" "$archives/.$name.part" && mv "$archives/.$name.part" "$archives/$name"
+  done
+}
+
 new() {
   local dir=$1
   make_pristine
+  [ -d "$dir" ] && keep_downloads "$dir"
   rm -rf --one-file-system "$dir"
   mkdir -p "$(dirname "$dir")"
   cp -a "$pristine" "$dir"
@@ -86,8 +104,13 @@ inside() {
   mount -t tmpfs -o mode=1777 shm "$dir/dev/shm"
   mount -t sysfs sysfs "$dir/sys"
   mount -t tmpfs -o mode=1777 tmp "$dir/tmp"
-  mkdir -p "$archives/partial"
-  mount --bind "$archives" "$dir/var/cache/apt/archives"
+  # apt's downloads: the cached ones seen through an overlay, new ones
+  # written into the root's own folder, and copied to the cache at the next
+  # run. Two roots never share apt's lock on the folder.
+  keep_downloads "$dir"
+  mkdir -p "$dir/var/cache/apt/archives.own" "$dir/var/cache/apt/archives.work"
+  mount -t overlay -o "lowerdir=$archives,upperdir=$dir/var/cache/apt/archives.own,workdir=$dir/var/cache/apt/archives.work" \
+    downloads "$dir/var/cache/apt/archives"
   cp -L /etc/resolv.conf "$dir/etc/resolv.conf" 2>/dev/null || true
   exec chroot "$dir" /usr/bin/env -i HOME=/root USER=root LOGNAME=root SHELL=/bin/bash LANG=C.UTF-8 \
     TERM="${TERM:-dumb}" PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@"
