@@ -9,14 +9,15 @@ packages=(
   build-essential cmake pkg-config
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libepoxy-dev libfontconfig-dev
   fonts-dejavu-core
+  libpng-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   libgl1-mesa-dri libegl-mesa0
   xvfb xauth xdotool x11-utils imagemagick xfonts-base matchbox-window-manager
   libassimp-dev
   desktop-file-utils appstream
-  # the Debian package: built, checked, installed into a clean root; the icons compared
-  debhelper lintian debootstrap libpng-dev librsvg2-bin
+  # the Debian package: built, checked, installed into a clean root; the icons against an SVG renderer
+  debhelper lintian debootstrap librsvg2-bin
   clang libclang-rt-14-dev
   # hardening checks (scripts/check.sh) and the performance report
   valgrind python3
