@@ -109,8 +109,10 @@ inside() {
   # run. Two roots never share apt's lock on the folder.
   keep_downloads "$dir"
   mkdir -p "$dir/var/cache/apt/archives.own" "$dir/var/cache/apt/archives.work"
+  # Where the root's file system cannot hold an overlay's upper folder
+  # (itself an overlay), apt downloads afresh.
   mount -t overlay -o "lowerdir=$archives,upperdir=$dir/var/cache/apt/archives.own,workdir=$dir/var/cache/apt/archives.work" \
-    downloads "$dir/var/cache/apt/archives"
+    downloads "$dir/var/cache/apt/archives" 2>/dev/null || true
   cp -L /etc/resolv.conf "$dir/etc/resolv.conf" 2>/dev/null || true
   exec chroot "$dir" /usr/bin/env -i HOME=/root USER=root LOGNAME=root SHELL=/bin/bash LANG=C.UTF-8 \
     TERM="${TERM:-dumb}" PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@"
@@ -120,11 +122,11 @@ run() {
   local dir=$1
   shift
   [ -x "$dir/usr/bin/env" ] || { echo "debian-root: $dir is not a root made by 'new'" >&2; exit 2; }
-  unshare --mount --propagation private true 2>/dev/null || cannot "no mount namespace can be made here"
   exec unshare --mount --propagation private -- "$0" inside "$(cd "$dir" && pwd)" "$@"
 }
 
 [ "$(id -u)" -eq 0 ] || cannot "needs root (this is $(id -un))"
+unshare --mount --propagation private true 2>/dev/null || cannot "no mount namespace can be made here"
 command=${1:-}
 case "$command" in
   new) [ $# -eq 2 ] || { echo "usage: debian-root.sh new DIR" >&2; exit 2; }; new "$2" ;;
