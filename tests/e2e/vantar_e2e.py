@@ -135,10 +135,10 @@ class Xvfb:
 
 
 class Game:
-    def __init__(self, xvfb, game, workdir, cwd=REPO_ROOT):
+    def __init__(self, xvfb, game, workdir, cwd=REPO_ROOT, options=()):
         self.stderr_path = os.path.join(workdir, "stderr.txt")
         with open(self.stderr_path, "w") as errors:
-            self.process = subprocess.Popen([game], cwd=cwd, env=xvfb.env,
+            self.process = subprocess.Popen([game, *options], cwd=cwd, env=xvfb.env,
                                             stdout=subprocess.DEVNULL, stderr=errors)
 
     def wait(self, what, seconds=10):
