@@ -75,6 +75,20 @@ def replay(xvfb, arguments, workdir, journal, trace):
     return read(trace)
 
 
+def trace_shows(trace, what, predicate, seconds=15):
+    """Waits for the trace the game writes (a batch at least once a second)
+    to show something: the test keeps pace with the game however fast the
+    machine lets it run."""
+    def shown():
+        states = state_lines(read(trace)) if os.path.exists(trace) else []
+        return states and predicate(states[-1].split())
+    wait_for(what, shown, seconds)
+
+
+def in_play(goals):
+    return lambda state: state[3] == "2" and int(state[1]) + int(state[2]) == goals
+
+
 def strike(xvfb):
     """The mouse pushed up the table in one movement: the racket sends the
     disk up to the computer, which returns it into the player's goal."""
@@ -97,7 +111,7 @@ def match(arguments, workdir):
         time.sleep(0.2)
         xvfb.xdotool("keyup", "Right")
         e2e.press_left_button(xvfb)
-        time.sleep(1.3)  # the START banner
+        trace_shows(trace, "play after the START banner", in_play(0))
         strike(xvfb)
         time.sleep(0.5)
         for key in ("Up", "Down"):
@@ -118,7 +132,7 @@ def match(arguments, workdir):
         paused = back - away
 
         # The computer's goal, the GOAL banner, another strike and goal.
-        time.sleep(3.5)
+        trace_shows(trace, "play after the first goal", in_play(1))
         strike(xvfb)
         xvfb.xdotool("keydown", "Left")
         time.sleep(0.3)
@@ -126,7 +140,7 @@ def match(arguments, workdir):
         for dx, dy in ((60, 0), (-120, 10), (60, -10)):
             xvfb.xdotool("mousemove_relative", "--", str(dx), str(dy))
             time.sleep(0.1)
-        time.sleep(3.0)
+        trace_shows(trace, "the second goal", lambda state: int(state[1]) + int(state[2]) == 2)
         e2e.escape(xvfb, game, "ending the recorded match")
         played = time.monotonic() - started
     finally:
@@ -186,7 +200,7 @@ def killed(arguments, workdir):
         window = e2e.open_game_window(xvfb)
         wait_for("the game window to take the keyboard", lambda: xvfb.focus() == int(window, 16))
         e2e.press_left_button(xvfb)
-        time.sleep(1.3)
+        trace_shows(trace, "play after the START banner", in_play(0))
         strike(xvfb)
         # The journal on the disk grows at least once a second in play.
         growth = []
