@@ -14,34 +14,19 @@
 #include <string>
 #include <unistd.h>
 
-#include "app/app_state.h"
 #include "app/game_journal.h"
-#include "app/input.h"
-#include "app/main_loop.h"
 #include "app/trace.h"
-#include "game/game_state.h"
 #include "game/random.h"
-#include "platform/scripted_platform.h"
 #include "platform/virtual_keys.h"
-#include "tests/app/shell_fakes.h"
+#include "tests/app/main_loop_fixture.h"
 
 namespace {
 
-class GameJournalTest : public ::testing::Test {
+class GameJournalTest : public MainLoopTest {
 protected:
     void SetUp() override
     {
-        resetScriptedPlatform();
-        resetShellFakes();
-        running = 0;
-        fullScreen = 0;
-        gameWindow = NoWindow;
-        frameClock = FrameClock{};
-        speedMeter = SpeedMeter{};
-        keyboard = KeyboardSnapshot{};
-        gameState = GameState{};
-        scripted.clock = 100000;
-        scripted.clockStep = 1;
+        MainLoopTest::SetUp();
         std::string folder = ::testing::TempDir() + "vantar-journal-XXXXXX";
         ASSERT_NE(mkdtemp(&folder[0]), nullptr);
         dir = folder;
@@ -67,12 +52,6 @@ protected:
         std::stringstream text;
         text << in.rdbuf();
         return text.str();
-    }
-
-    void startGame()
-    {
-        ASSERT_TRUE(createGameWindow(nullptr, 10));
-        ASSERT_TRUE(startUp());
     }
 
     std::string dir;

@@ -121,10 +121,8 @@ def match(arguments, workdir):
 
         # Another window takes the focus for a while: the game stands still
         # and journals nothing.
-        other = subprocess.Popen(["xmessage", "-title", "other window", "-geometry", "+820+620", "other window"],
-                                 env=xvfb.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        box = wait_for("the other window", lambda: xvfb.viewable_window_named("other window"))
-        xvfb.xdotool("windowfocus", "--sync", box)
+        other = e2e.open_other_window(xvfb)
+        e2e.focus_other_window(xvfb)
         away = time.monotonic()
         time.sleep(1.5)
         back = time.monotonic()
@@ -144,9 +142,7 @@ def match(arguments, workdir):
         e2e.escape(xvfb, game, "ending the recorded match")
         played = time.monotonic() - started
     finally:
-        if other and other.poll() is None:
-            other.kill()
-            other.wait()
+        e2e.end_process(other)
         if game:
             game.stop()
 
