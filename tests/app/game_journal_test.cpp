@@ -84,7 +84,9 @@ TEST_F(GameJournalTest, ReplayTakesTheSeedAndTicksFromTheJournalThenEndsTheLoop)
         EXPECT_EQ(running, 0);
         EXPECT_EQ(shellFakes.framesRendered, c.expectedTicks);
         EXPECT_EQ(gameState.phase, c.expectedTicks ? Start : Title);
-        if (c.expectedTicks) EXPECT_EQ(gameState.phaseTimer, 50 - 3);
+        if (c.expectedTicks) {
+            EXPECT_EQ(gameState.phaseTimer, 50 - 3);
+        }
         EXPECT_TRUE(closeGameJournal());
     }
 }

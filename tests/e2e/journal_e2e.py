@@ -85,6 +85,12 @@ def trace_shows(trace, what, predicate, seconds=15):
     wait_for(what, shown, seconds)
 
 
+def on_title(state):
+    """The game ticks on its title screen: its start-up is over and it reads
+    the mouse and the keys (a press during start-up may go unseen)."""
+    return state[3] == "0"
+
+
 def in_play(goals):
     return lambda state: state[3] == "2" and int(state[1]) + int(state[2]) == goals
 
@@ -105,6 +111,7 @@ def match(arguments, workdir):
         started = time.monotonic()
         window = e2e.open_game_window(xvfb)
         wait_for("the game window to take the keyboard", lambda: xvfb.focus() == int(window, 16))
+        trace_shows(trace, "the title screen", on_title)
         # On the title screen: mouse and arrows do nothing but are journalled.
         xvfb.xdotool("mousemove_relative", "--", "30", "20")
         xvfb.xdotool("keydown", "Right")
@@ -195,6 +202,7 @@ def killed(arguments, workdir):
         game = e2e.Game(xvfb, arguments.game, workdir, options=["--record", journal, "--trace", trace])
         window = e2e.open_game_window(xvfb)
         wait_for("the game window to take the keyboard", lambda: xvfb.focus() == int(window, 16))
+        trace_shows(trace, "the title screen", on_title)
         e2e.press_left_button(xvfb)
         trace_shows(trace, "play after the START banner", in_play(0))
         strike(xvfb)
