@@ -217,8 +217,8 @@ def killed(arguments, workdir):
                 growth.append(time.monotonic())
         gaps = [b - a for a, b in zip(growth, growth[1:])]
         if len(growth) < 3 or max(gaps) > 1.5:
-            raise Failure("the journal grew at %s s while the game played"
-                          % ", ".join("%.2f" % (t - growth[0]) for t in growth))
+            raise Failure("in 3.5 s of play the journal grew %d times, at %s s"
+                          % (len(growth), ", ".join("%.2f" % (t - watch_end + 3.5) for t in growth)))
         game.process.send_signal(signal.SIGKILL)
         game.process.wait(5)
         recorded = read(journal)
