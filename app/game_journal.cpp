@@ -37,10 +37,8 @@ int loadReplay(const char* path)
     reader.file = file;
     JournalRead read = readJournalHeader(reader, &gameJournal.replaySeed);
     if (read == JournalRead::NoHeader) {
-        reader.lineNumber = 1;
         read = JournalRead::Bad;
-        reader.error = "line 1: not a journal: it must begin with \"vantar-journal " + std::to_string(JournalVersion) +
-                       " seed N\"";
+        reader.error = "line 1: not a journal: it must begin with \"" + journalHeaderForm() + "\"";
     }
     JournalTick tick{};
     while (read != JournalRead::Bad && (read = readJournalTick(reader, &tick)) == JournalRead::Tick)

@@ -88,9 +88,7 @@ JournalRead readJournalHeader(JournalReader& reader, unsigned* seed)
         reader.lineHeld = true;
         return JournalRead::NoHeader;
     }
-    const std::string expected =
-        std::string("expected \"") + JournalMagic + " " + std::to_string(JournalVersion) + " seed N\"";
-    if (words.size() != 4 || words[2] != "seed") return bad(reader, expected);
+    if (words.size() != 4 || words[2] != "seed") return bad(reader, "expected \"" + journalHeaderForm() + "\"");
     if (words[1] != std::to_string(JournalVersion))
         return bad(reader, "journal version " + words[1] + ", and this build reads version " +
                                std::to_string(JournalVersion));
@@ -119,6 +117,11 @@ JournalRead readJournalTick(JournalReader& reader, JournalTick* tick)
         if (!parseWholeNumber(words[i].c_str(), INT_MIN, INT_MAX, &values[i])) return bad(reader, malformed);
     *tick = JournalTick{static_cast<int>(values[0]), static_cast<int>(values[1]), static_cast<int>(values[2])};
     return JournalRead::Tick;
+}
+
+std::string journalHeaderForm()
+{
+    return std::string(JournalMagic) + " " + std::to_string(JournalVersion) + " seed N";
 }
 
 int formatJournalHeader(char line[JournalLineCapacity], unsigned seed)

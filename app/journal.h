@@ -51,6 +51,9 @@ JournalRead readJournalHeader(JournalReader& reader, unsigned* seed);
 // line, binary data or a line longer than LongestJournalLine.
 JournalRead readJournalTick(JournalReader& reader, JournalTick* tick);
 
+// "vantar-journal 1 seed N": the first line's form, for messages.
+std::string journalHeaderForm();
+
 // The lines a journal is written in, newline included. Return the length.
 int formatJournalHeader(char line[JournalLineCapacity], unsigned seed);
 int formatJournalTick(char line[JournalLineCapacity], const JournalTick& tick);
