@@ -4,10 +4,9 @@
 // journal that cannot be written is told and fails the run.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -27,7 +26,7 @@ protected:
     void SetUp() override
     {
         MainLoopTest::SetUp();
-        std::string folder = ::testing::TempDir() + "vantar-journal-XXXXXX";
+        std::string folder = ::testing::TempDir() + "vantar-journal-test-XXXXXX";
         ASSERT_NE(mkdtemp(&folder[0]), nullptr);
         dir = folder;
     }
@@ -36,7 +35,7 @@ protected:
     {
         closeGameJournal();
         openGameJournal(JournalOptions{});
-        std::system(("rm -rf '" + dir + "'").c_str());
+        std::filesystem::remove_all(dir);
     }
 
     std::string write(const std::string& name, const std::string& text)
