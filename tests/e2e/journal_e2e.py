@@ -102,9 +102,18 @@ def strike(xvfb):
 
 
 def match(arguments, workdir):
+    xvfb = e2e.Xvfb()
+    try:
+        play_and_check(xvfb, arguments, workdir)
+    finally:
+        xvfb.stop()
+
+
+def play_and_check(xvfb, arguments, workdir):
+    """The match recorded and traced, then its journal through vantar-sim and
+    through the game's replay."""
     journal = os.path.join(workdir, "match.journal")
     trace = os.path.join(workdir, "match.trace")
-    xvfb = e2e.Xvfb()
     game = other = None
     try:
         game = e2e.Game(xvfb, arguments.game, workdir, options=["--record", journal, "--trace", trace])
@@ -153,42 +162,39 @@ def match(arguments, workdir):
         if game:
             game.stop()
 
-    try:
-        recorded = read(journal)
-        traced = read(trace)
-        lines = recorded.decode().splitlines()
-        if not re.fullmatch(r"vantar-journal 1 seed \d+", lines[0]):
-            raise Failure("the journal begins with %r" % lines[0])
-        ticks = lines[1:]
-        states = state_lines(traced)
-        if len(states) != len(ticks):
-            raise Failure("%d ticks journalled, %d traced" % (len(ticks), len(states)))
-        # The game never runs faster than 50 ticks a second and not at all
-        # without the focus: a journal of the pause too would be longer.
-        most = (played - paused + 0.5) * TICKS_PER_SECOND
-        if len(ticks) > most:
-            raise Failure("%d ticks journalled in %.1f s with %.1f s paused" % (len(ticks), played, paused))
-        # What was played: a press, mouse movement and each arrow, at least
-        # two goals with their sound, Escape at the end.
-        masks = [int(line.split()[2]) for line in ticks]
-        held = 0
-        for mask in masks:
-            held |= mask
-        if held != 63:
-            raise Failure("the journal holds the inputs %d, not every one of the six" % held)
-        if not any(line.split()[:2] != ["400", "300"] for line in ticks):
-            raise Failure("no mouse movement journalled")
-        last = states[-1].split()
-        goals = int(last[1]) + int(last[2])
-        if goals < 2 or traced.count(b"sound 1 100\n") != goals:
-            raise Failure("the match ended %s - %s with %d goal sounds, not two goals or more"
-                          % (last[1], last[2], traced.count(b"sound 1 100\n")))
+    recorded = read(journal)
+    traced = read(trace)
+    lines = recorded.decode().splitlines()
+    if not re.fullmatch(r"vantar-journal 1 seed \d+", lines[0]):
+        raise Failure("the journal begins with %r" % lines[0])
+    ticks = lines[1:]
+    states = state_lines(traced)
+    if len(states) != len(ticks):
+        raise Failure("%d ticks journalled, %d traced" % (len(ticks), len(states)))
+    # The game never runs faster than 50 ticks a second and not at all
+    # without the focus: a journal of the pause too would be longer.
+    most = (played - paused + 0.5) * TICKS_PER_SECOND
+    if len(ticks) > most:
+        raise Failure("%d ticks journalled in %.1f s with %.1f s paused" % (len(ticks), played, paused))
+    # What was played: a press, mouse movement and each arrow, at least
+    # two goals with their sound, Escape at the end.
+    masks = [int(line.split()[2]) for line in ticks]
+    held = 0
+    for mask in masks:
+        held |= mask
+    if held != 63:
+        raise Failure("the journal holds the inputs %d, not every one of the six" % held)
+    if not any(line.split()[:2] != ["400", "300"] for line in ticks):
+        raise Failure("no mouse movement journalled")
+    last = states[-1].split()
+    goals = int(last[1]) + int(last[2])
+    if goals < 2 or traced.count(b"sound 1 100\n") != goals:
+        raise Failure("the match ended %s - %s with %d goal sounds, not two goals or more"
+                      % (last[1], last[2], traced.count(b"sound 1 100\n")))
 
-        expect_same("vantar-sim's output on the journal", simulate(arguments.sim, journal), traced)
-        replayed = replay(xvfb, arguments, workdir, journal, os.path.join(workdir, "replay.trace"))
-        expect_same("the replay's trace", replayed, traced)
-    finally:
-        xvfb.stop()
+    expect_same("vantar-sim's output on the journal", simulate(arguments.sim, journal), traced)
+    replayed = replay(xvfb, arguments, workdir, journal, os.path.join(workdir, "replay.trace"))
+    expect_same("the replay's trace", replayed, traced)
 
 
 def killed(arguments, workdir):
