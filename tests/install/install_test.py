@@ -226,10 +226,11 @@ def check_layout(root, prefix, version, layout, arguments, workdir, data_from=No
     return os.path.join(root, command)
 
 
-def check_command_line(launcher, version, elsewhere):
+def check_command_line(launcher, version, elsewhere, seen_as=None):
     """The installed command from another folder: what Linux users expect of
     --version and --help; any other argument ignored (the game goes on to
-    look for a display, and finds none)."""
+    look for a display, and finds none). `seen_as` is that folder as the
+    command sees it, when it runs inside a root."""
     result = run([launcher, "--version"], cwd=elsewhere)
     if result.returncode != 0 or result.stdout != "vantar %s\n" % version:
         raise Failure("vantar --version gave %d and %r" % (result.returncode, result.stdout))
@@ -242,6 +243,14 @@ def check_command_line(launcher, version, elsewhere):
     result = run([launcher, "--full-screen", "-x"], cwd=elsewhere, env=env, timeout=5)
     if result.returncode != 1 or not result.stderr.startswith("vantar: ") or "data" in result.stderr:
         raise Failure("an unknown argument was not ignored: status %d, %r" % (result.returncode, result.stderr))
+    # A journal named relative to where the command runs, not to the data
+    # folder the game starts in: found there, and refused for what it holds.
+    with open(os.path.join(elsewhere, "my match.journal"), "w") as journal:
+        journal.write("not a journal\n")
+    result = run([launcher, "--replay", "my match.journal"], cwd=elsewhere, env=env, timeout=5)
+    expected = "vantar: %s/my match.journal: line 1: not a journal" % (seen_as or elsewhere)
+    if result.returncode != 2 or not result.stderr.startswith(expected):
+        raise Failure("--replay of a relative name gave %d and %r" % (result.returncode, result.stderr))
 
 
 def check_title_drawn(launcher, glyphs, elsewhere, workdir):
@@ -335,13 +344,14 @@ def in_root(root, *command, timeout=300):
     return check([ROOT_SCRIPT, "run", root] + list(command), " ".join(command), timeout=timeout)
 
 
-def root_program(root, path, workdir):
-    """A host program that runs `path` inside the root, on the caller's
-    display if it names one, as one process (every step execs)."""
+def root_program(root, path, folder, workdir):
+    """A host program that runs `path` inside the root from `folder` there,
+    on the caller's display if it names one, as one process (every step
+    execs)."""
     wrapper = os.path.join(workdir, "in-root-" + os.path.basename(path))
     with open(wrapper, "w") as out:
-        out.write('#!/bin/sh\nexec "%s" run "%s" /usr/bin/env ${DISPLAY:+DISPLAY="$DISPLAY"} '
-                  'SDL_AUDIODRIVER=dummy "%s" "$@"\n' % (ROOT_SCRIPT, root, path))
+        out.write('#!/bin/sh\nexec "%s" run "%s" /usr/bin/env ${DISPLAY:+DISPLAY="$DISPLAY"} SDL_AUDIODRIVER=dummy '
+                  '/bin/sh -c \'cd "$0" && exec "$@"\' "%s" "%s" "$@"\n' % (ROOT_SCRIPT, root, folder, path))
     os.chmod(wrapper, 0o755)
     return wrapper
 
@@ -359,9 +369,12 @@ def check_in_clean_root(deb, paths, arguments, workdir):
         # The package's Depends alone must bring all the game needs.
         in_root(root, "env", "DEBIAN_FRONTEND=noninteractive", "apt-get", "install", "-y", "-q",
                 "--no-install-recommends", "/root/" + name, timeout=600)
-        elsewhere = os.path.join(workdir, "elsewhere")
-        game = root_program(root, "/usr/games/vantar", workdir)
-        check_command_line(game, arguments.version, elsewhere)
+        # Run from a folder of the root's own.
+        folder = "/root/elsewhere"
+        elsewhere = os.path.join(root, folder.lstrip("/"))
+        os.makedirs(elsewhere)
+        game = root_program(root, "/usr/games/vantar", folder, workdir)
+        check_command_line(game, arguments.version, elsewhere, seen_as=folder)
         if arguments.glyphs:
             check_title_drawn(game, arguments.glyphs, elsewhere, workdir)
         in_root(root, "env", "DEBIAN_FRONTEND=noninteractive", "apt-get", "remove", "-y", "-q", "vantar")
