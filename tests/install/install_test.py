@@ -397,7 +397,9 @@ def package(arguments, workdir):
         if got != value:
             raise Failure("the package's %s is %r, not %r" % (field, got, value))
     if arguments.lintian:
-        result = run([arguments.lintian, "--fail-on", "error,warning", deb], timeout=300)
+        # Its temporary files in the work folder: lintian leaves one behind.
+        result = run([arguments.lintian, "--fail-on", "error,warning", deb], env=dict(os.environ, TMPDIR=workdir),
+                     timeout=300)
         complaints = [line for line in result.stdout.splitlines() if line.startswith(("E:", "W:"))]
         if result.returncode != 0 or complaints:
             raise Failure("lintian (%d): %s%s" % (result.returncode, result.stdout, result.stderr))
