@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
-"""Start-up time, frame pacing and peak memory of the real game under Xvfb.
+"""Start-up time, frame pacing and peak memory of the real game under Xvfb,
+and its frame rate in full screen.
 
   pacing.py GAME FRAME_TRACE_LIB [--seconds 60] [--startups 5]
+  pacing.py GAME FRAME_TRACE_LIB --fullscreen WIDTHxHEIGHT [--seconds 20]
+            [--game-cpus 0,1] [--server-cpus 2] [--manager matchbox-window-manager]
 
 The game runs from the repository root with bench/pacing's frame_trace
 preloaded (it notes the clock at each presented frame and around the
@@ -10,6 +13,12 @@ made to the first presented frame, less the time the prompt stood open,
 over several runs. Pacing is one match played for SECONDS with the mouse
 moving: the intervals between presented frames, and the share within 0.5 ms
 of 20 ms. Prints one "name value" line a figure.
+
+With --fullscreen the prompt is answered Yes on a screen of that size under a
+small window manager, a match is played for SECONDS, and the presented frames
+per second are counted (the whole run's median over one-second windows, and
+the run's mean). The game runs on --game-cpus with LP_NUM_THREADS set to
+their count; the X server, the manager and xdotool on --server-cpus.
 """
 import argparse
 import os
@@ -44,18 +53,37 @@ def read_trace(path):
     return prompt, frames, slots, rss
 
 
-def run_game(arguments, workdir, name, session):
+def pinned(cpus):
+    return ["taskset", "-c", cpus] if cpus else []
+
+
+def run_game(arguments, workdir, name, session, screen=None):
     """Runs the game once on its own Xvfb; `session` drives it once its
-    window is up. Returns the start instant and the trace."""
+    window is up. With `screen` ("WxH") the server has that size, a window
+    manager runs and the prompt is answered Yes. Returns the start instant
+    and the trace."""
     trace = os.path.join(workdir, name + ".trace")
-    xvfb = e2e.Xvfb()
-    process = None
+    if arguments.server_cpus:
+        # The server and everything started to drive it inherit this.
+        os.sched_setaffinity(0, [int(c) for c in arguments.server_cpus.split(",")])
+    xvfb = e2e.Xvfb(screen) if screen else e2e.Xvfb()
+    process = manager = None
     try:
         env = dict(xvfb.env, LD_PRELOAD=arguments.trace_lib, VANTAR_FRAME_TRACE=trace)
+        if arguments.game_cpus:
+            env["LP_NUM_THREADS"] = str(len(arguments.game_cpus.split(",")))
+        if screen:
+            manager = subprocess.Popen([arguments.manager, "-use_titlebar", "no", "-use_cursor", "no"],
+                                       env=xvfb.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            wait_for("the window manager", lambda: "_NET_SUPPORTING_WM_CHECK" in xvfb.run("xprop", "-root"))
         started = time.monotonic_ns()
-        process = subprocess.Popen([arguments.game], cwd=REPO_ROOT, env=env, stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.DEVNULL)
-        open_game_window(xvfb, 20)
+        process = subprocess.Popen(pinned(arguments.game_cpus) + [arguments.game], cwd=REPO_ROOT, env=env,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if screen:
+            e2e.answer_prompt(xvfb, "Return")
+            wait_for("the game window", settled(lambda: xvfb.viewable_window_named("vantar")), seconds=20)
+        else:
+            open_game_window(xvfb, 20)
         session(xvfb)
         xvfb.xdotool("key", "Escape")
         if process.wait(30) != 0:
@@ -64,6 +92,9 @@ def run_game(arguments, workdir, name, session):
         if process and process.poll() is None:
             process.kill()
             process.wait()
+        if manager and manager.poll() is None:
+            manager.kill()
+            manager.wait()
         xvfb.stop()
     return started, read_trace(trace)
 
@@ -124,19 +155,55 @@ def pacing(arguments, workdir):
     print("peak_rss_kb %d" % rss)
 
 
+def fullscreen(arguments, workdir):
+    marks = {}
+
+    def play(xvfb):
+        time.sleep(1.0)  # the title screen, and the window settled at the screen's size
+        e2e.press_left_button(xvfb)
+        time.sleep(2.0)  # past the START banner
+        marks["begin"] = time.monotonic_ns()
+        steer = random.Random(7)
+        deadline = time.monotonic() + arguments.seconds
+        while time.monotonic() < deadline:
+            xvfb.xdotool("mousemove_relative", "--", str(steer.randint(-30, 30)), str(steer.randint(-20, 20)))
+            time.sleep(0.5)
+        marks["end"] = time.monotonic_ns()
+
+    _, (_, frames, _, _) = run_game(arguments, workdir, "fullscreen", play, screen=arguments.fullscreen)
+    played = [t for t in frames if marks["begin"] <= t <= marks["end"]]
+    if len(played) < 2:
+        raise Failure("only %d presented frames in %d s of full-screen play" % (len(played), arguments.seconds))
+    per_second = []
+    second = marks["begin"]
+    while second + 1e9 <= marks["end"]:
+        per_second.append(sum(1 for t in played if second <= t < second + 1e9))
+        second += 1e9
+    print("fullscreen_fps_median %d" % percentile(per_second, 0.5))
+    print("fullscreen_fps_min %d" % min(per_second))
+    print("fullscreen_fps_mean %.1f" % ((len(played) - 1) / ((played[-1] - played[0]) / 1e9)))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("game")
     parser.add_argument("trace_lib")
     parser.add_argument("--seconds", type=int, default=60)
     parser.add_argument("--startups", type=int, default=5)
+    parser.add_argument("--fullscreen", metavar="WIDTHxHEIGHT")
+    parser.add_argument("--game-cpus", default="")
+    parser.add_argument("--server-cpus", default="")
+    parser.add_argument("--manager", default="matchbox-window-manager")
     arguments = parser.parse_args()
     arguments.game = os.path.abspath(arguments.game)
     arguments.trace_lib = os.path.abspath(arguments.trace_lib)
     workdir = tempfile.mkdtemp(prefix="vantar-pacing-")
     try:
-        startup(arguments, workdir)
-        pacing(arguments, workdir)
+        if arguments.fullscreen:
+            fullscreen(arguments, workdir)
+        else:
+            startup(arguments, workdir)
+            pacing(arguments, workdir)
     except Failure as failure:
         print("FAIL: %s (files kept in %s)" % (failure, workdir), file=sys.stderr)
         return 1
