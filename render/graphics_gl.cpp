@@ -49,11 +49,12 @@ struct GlDevice;
 
 // Parts of the frame as the renderer drew it before it was made cheaper on
 // software renderers, each brought back by a word in VANTAR_GL_PREVIOUS
-// ("shaders", "copy", "clear", or "all") to measure against: one program
-// with uniform branches for every draw; always the offscreen back buffer
-// and its copy; the whole window cleared before the copy.
+// ("shaders", "copy", "clear", "blend", or "all") to measure against: one
+// program with uniform branches for every draw; always the offscreen back
+// buffer and its copy; the whole window cleared before the copy; opaque
+// draws blended all the same.
 struct PreviousFrame {
-    bool shaders, copy, clear;
+    bool shaders, copy, clear, blend;
 };
 
 PreviousFrame previousFrameOf(const char* asked) {
@@ -61,7 +62,7 @@ PreviousFrame previousFrameOf(const char* asked) {
     auto has = [&words](const char* word) {
         return words.find(word) != std::string::npos || words.find("all") != std::string::npos;
     };
-    return PreviousFrame{has("shaders"), has("copy"), has("clear")};
+    return PreviousFrame{has("shaders"), has("copy"), has("clear"), has("blend")};
 }
 
 // Where each attribute of a flexible vertex format sits; -1 when absent.
@@ -179,6 +180,7 @@ struct Counted : Interface {
 struct GlTexture final : Counted<IDirect3DTexture8> {
     GlDevice* device = nullptr;
     GLuint name = 0;
+    bool opaque = false;  // every texel's alpha is 255
     void destroy() override;
 };
 
@@ -255,7 +257,8 @@ struct GlDevice final : Counted<IDirect3DDevice8> {
     // The framebuffer row of the picture's row `top`, for a band `rows` high:
     // the offscreen buffer holds the picture top row first, a window bottom first.
     int targetRow(int top, int rows) const { return drawingDirect ? height - top - rows : top; }
-    PipelineState sceneState(bool pretransformed) const;
+    PipelineState sceneState(bool pretransformed, bool opaqueVertices) const;
+    bool drawsOpaque(const PipelineState& state, bool opaqueVertices) const;
     ShaderProgram* programFor(const PipelineState& state);
     bool apply(const PipelineState& state);
     void uploadUniforms();
@@ -720,7 +723,34 @@ HRESULT GlDevice::SetVertexShader(std::uint32_t newFvf) {
 
 // ---- drawing ----
 
-PipelineState GlDevice::sceneState(bool pretransformed) const {
+// Texture stage 0's operation on its two arguments, as the product it makes.
+CombineForm combineForm(GLint op, GLint first, GLint second) {
+    auto isTexel = [](GLint argument) { return (argument & 15) == static_cast<GLint>(D3DTA_TEXTURE); };
+    if (op == TextureOpDisable) return CombineDiffuse;
+    if (op == TextureOpSelectArg1) return isTexel(first) ? CombineTexel : CombineDiffuse;
+    if (op == TextureOpSelectArg2) return isTexel(second) ? CombineTexel : CombineDiffuse;
+    if (isTexel(first) && isTexel(second)) return CombineTexelSquared;
+    if (isTexel(first) || isTexel(second)) return CombineModulate;
+    return CombineDiffuseSquared;
+}
+
+// Whether every pixel of a draw comes out with alpha 1: its texel and
+// diffuse alphas, as texture stage 0 combines them.
+bool GlDevice::drawsOpaque(const PipelineState& s, bool opaqueVertices) const {
+    bool texelOne = !s.textured || boundTexture->opaque;
+    bool diffuseOne = s.lighting ? material.Diffuse.a >= 1.0f : opaqueVertices;
+    switch (combineForm(s.alphaOp, s.alphaArg1, s.alphaArg2)) {
+        case CombineDiffuse:
+        case CombineDiffuseSquared: return diffuseOne;
+        case CombineTexel:
+        case CombineTexelSquared: return texelOne;
+        default: return texelOne && diffuseOne;
+    }
+}
+
+// opaqueVertices: every vertex's diffuse alpha is 255 (or the vertices have
+// no colour, which reads as opaque white).
+PipelineState GlDevice::sceneState(bool pretransformed, bool opaqueVertices) const {
     PipelineState s{};
     s.depthTest = states.zEnable && depthBuffer;
     s.depthWrite = states.zWrite;
@@ -744,18 +774,13 @@ PipelineState GlDevice::sceneState(bool pretransformed) const {
     s.alphaOp = static_cast<GLint>(states.alphaOp);
     s.alphaArg1 = static_cast<GLint>(states.alphaArg1);
     s.alphaArg2 = static_cast<GLint>(states.alphaArg2);
+    // Blending by the source's alpha gives the source itself where that is
+    // 1: drawn without blending, the pixels are the same and the picture
+    // under them is not read.
+    if (s.blend && s.sourceBlend == GL_SRC_ALPHA && s.destinationBlend == GL_ONE_MINUS_SRC_ALPHA && !previous.blend &&
+        drawsOpaque(s, opaqueVertices))
+        s.blend = false;
     return s;
-}
-
-// Texture stage 0's operation on its two arguments, as the product it makes.
-CombineForm combineForm(GLint op, GLint first, GLint second) {
-    auto isTexel = [](GLint argument) { return (argument & 15) == static_cast<GLint>(D3DTA_TEXTURE); };
-    if (op == TextureOpDisable) return CombineDiffuse;
-    if (op == TextureOpSelectArg1) return isTexel(first) ? CombineTexel : CombineDiffuse;
-    if (op == TextureOpSelectArg2) return isTexel(second) ? CombineTexel : CombineDiffuse;
-    if (isTexel(first) && isTexel(second)) return CombineTexelSquared;
-    if (isTexel(first) || isTexel(second)) return CombineModulate;
-    return CombineDiffuseSquared;
 }
 
 // Without a texture the texel is opaque white: a product with it is the
@@ -916,7 +941,10 @@ HRESULT GlDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, std::uint32_t primitive
     if (bytes > static_cast<std::uint64_t>(StreamBytes)) return D3DERR_INVALIDCALL;
     if (!makeCurrent()) return D3DERR_INVALIDCALL;
 
-    if (!apply(sceneState(layout.pretransformed))) return D3DERR_INVALIDCALL;
+    bool opaqueVertices = true;
+    for (std::uint64_t i = 0; layout.diffuse >= 0 && opaqueVertices && i < vertexCount; ++i)
+        opaqueVertices = static_cast<const std::uint8_t*>(vertices)[i * stride + layout.diffuse + 3] == 0xFF;
+    if (!apply(sceneState(layout.pretransformed, opaqueVertices))) return D3DERR_INVALIDCALL;
     uploadUniforms();
     glBindVertexArray(streamArray);
     GLsizeiptr at = stream(vertices, static_cast<GLsizeiptr>(bytes));
@@ -941,7 +969,7 @@ HRESULT GlDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, std::uint32_t primitive
 // Text goes over everything: no depth, no culling, blended by the glyph's
 // coverage times the colour's alpha, clipped to its rectangle.
 void GlDevice::drawText(const GlFont& font, int vertexCount, const RECT& clip) {
-    PipelineState s = sceneState(true);
+    PipelineState s = sceneState(true, false);
     s.depthTest = false;
     s.cull = false;
     s.blend = true;
@@ -1036,6 +1064,9 @@ HRESULT GlDevice::createTextureFromImage(const ImageData& image, IDirect3DTextur
     }
     made->device = this;
     made->name = name;
+    // The smaller levels average the first, so they are opaque with it.
+    made->opaque = std::all_of(image.pixels.begin(), image.pixels.end(),
+                               [](std::uint32_t argb) { return argb >> 24 == 0xFF; });
     AddRef();
     *texture = made;
     return D3D_OK;
@@ -1061,7 +1092,8 @@ HRESULT GlMesh::DrawSubset(std::uint32_t subset) {
     if (!device->makeCurrent()) return D3DERR_INVALIDCALL;
     const MeshSubset& part = subsets[subset];
     if (part.indexCount == 0) return D3D_OK;
-    if (!device->apply(device->sceneState(false))) return D3DERR_INVALIDCALL;
+    // Mesh vertices have no colour of their own.
+    if (!device->apply(device->sceneState(false, true))) return D3DERR_INVALIDCALL;
     device->uploadUniforms();
     glBindVertexArray(vertexArray);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(part.indexCount), GL_UNSIGNED_INT,
