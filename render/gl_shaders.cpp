@@ -119,6 +119,26 @@ void main() {
 }
 )";
 
+const char* const copyVertexBody = R"(
+out vec2 pictureCoord;
+
+void main() {
+    vec2 corner = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));
+    pictureCoord = vec2(corner.x, 1.0 - corner.y);
+    gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const copyFragmentBody = R"(
+in vec2 pictureCoord;
+uniform sampler2D picture;
+out vec4 fragment;
+
+void main() {
+    fragment = texture(picture, pictureCoord);
+}
+)";
+
 const char* const combineExpression[CombineForms] = {
     "vertexDiffuse", "texel", "texel * vertexDiffuse", "texel * texel", "vertexDiffuse * vertexDiffuse"};
 
@@ -137,14 +157,15 @@ GLuint compile(GLenum type, const std::string& defines, const char* body) {
     return shader;
 }
 
-bool link(const std::string& vertexDefines, const std::string& fragmentDefines, ShaderProgram* program) {
-    *program = {};
-    GLuint vertex = compile(GL_VERTEX_SHADER, vertexDefines, vertexBody);
-    GLuint fragment = compile(GL_FRAGMENT_SHADER, fragmentDefines, fragmentBody);
+// 0 when either stage or the link fails.
+GLuint linkProgram(const std::string& vertexDefines, const char* vertexSource, const std::string& fragmentDefines,
+                   const char* fragmentSource) {
+    GLuint vertex = compile(GL_VERTEX_SHADER, vertexDefines, vertexSource);
+    GLuint fragment = compile(GL_FRAGMENT_SHADER, fragmentDefines, fragmentSource);
     if (vertex == 0 || fragment == 0) {
         if (vertex != 0) glDeleteShader(vertex);
         if (fragment != 0) glDeleteShader(fragment);
-        return false;
+        return 0;
     }
     GLuint linked = glCreateProgram();
     glAttachShader(linked, vertex);
@@ -156,8 +177,15 @@ bool link(const std::string& vertexDefines, const std::string& fragmentDefines, 
     glGetProgramiv(linked, GL_LINK_STATUS, &ok);
     if (ok != GL_TRUE) {
         glDeleteProgram(linked);
-        return false;
+        return 0;
     }
+    return linked;
+}
+
+bool link(const std::string& vertexDefines, const std::string& fragmentDefines, ShaderProgram* program) {
+    *program = {};
+    GLuint linked = linkProgram(vertexDefines, vertexBody, fragmentDefines, fragmentBody);
+    if (linked == 0) return false;
     program->program = linked;
     auto at = [linked](const char* name) { return glGetUniformLocation(linked, name); };
     program->world = at("world");
@@ -212,6 +240,14 @@ bool createShaderProgram(const ShaderVariant& variant, ShaderProgram* program) {
 
 bool createBranchingShaderProgram(ShaderProgram* program) {
     return link("#define UNIFORM_BRANCHES\n", "#define UNIFORM_BRANCHES\n", program);
+}
+
+GLuint createCopyProgram() {
+    GLuint linked = linkProgram("", copyVertexBody, "", copyFragmentBody);
+    if (linked == 0) return 0;
+    glUseProgram(linked);
+    glUniform1i(glGetUniformLocation(linked, "picture"), 0);
+    return linked;
 }
 
 void destroyShaderProgram(ShaderProgram* program) {

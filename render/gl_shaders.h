@@ -61,3 +61,8 @@ bool createShaderProgram(const ShaderVariant& variant, ShaderProgram* program);
 // renderer drew before the variants (kept to measure against).
 bool createBranchingShaderProgram(ShaderProgram* program);
 void destroyShaderProgram(ShaderProgram* program);
+
+// The copy of the offscreen picture into the window: four vertices of a
+// strip from gl_VertexID cover the viewport, which samples the picture
+// bound to texture unit 0, its row 0 at the viewport's top.
+GLuint createCopyProgram();

@@ -49,12 +49,12 @@ struct GlDevice;
 
 // Parts of the frame as the renderer drew it before it was made cheaper on
 // software renderers, each brought back by a word in VANTAR_GL_PREVIOUS
-// ("shaders", "copy", "clear", "blend", or "all") to measure against: one
-// program with uniform branches for every draw; always the offscreen back
-// buffer and its copy; the whole window cleared before the copy; opaque
-// draws blended all the same.
+// ("shaders", "copy", "clear", "blend", "blit", or "all") to measure
+// against: one program with uniform branches for every draw; always the
+// offscreen back buffer and its copy; the whole window cleared before the
+// copy; opaque draws blended all the same; the copy by glBlitFramebuffer.
 struct PreviousFrame {
-    bool shaders, copy, clear, blend;
+    bool shaders, copy, clear, blend, blit;
 };
 
 PreviousFrame previousFrameOf(const char* asked) {
@@ -62,7 +62,7 @@ PreviousFrame previousFrameOf(const char* asked) {
     auto has = [&words](const char* word) {
         return words.find(word) != std::string::npos || words.find("all") != std::string::npos;
     };
-    return PreviousFrame{has("shaders"), has("copy"), has("clear"), has("blend")};
+    return PreviousFrame{has("shaders"), has("copy"), has("clear"), has("blend"), has("blit")};
 }
 
 // Where each attribute of a flexible vertex format sits; -1 when absent.
@@ -208,10 +208,11 @@ struct GlDevice final : Counted<IDirect3DDevice8> {
     int width = 0, height = 0;
     D3DFORMAT format = D3DFMT_X8R8G8B8;
     bool depthBuffer = true;
-    GLuint framebuffer = 0, colourBuffer = 0, depthRenderbuffer = 0;
+    GLuint framebuffer = 0, colourTexture = 0, depthRenderbuffer = 0;
     GLuint streamArray = 0, streamBuffer = 0;
     GLsizeiptr streamOffset = 0;
-    GLuint textureSampler = 0, textSampler = 0;
+    GLuint textureSampler = 0, textSampler = 0, copySampler = 0;
+    GLuint copyProgram = 0;
     PreviousFrame previous{};
     ShaderProgram programs[ShaderVariantCount]{};  // each made on its first use
     ShaderProgram branching{};                     // when previous.shaders
@@ -299,11 +300,17 @@ struct GlDirect3D final : Counted<IDirect3D8> {
 
 bool GlDevice::createBackBuffer(int w, int h, D3DFORMAT colourFormat, bool withDepth) {
     glGenFramebuffers(1, &framebuffer);
-    glGenRenderbuffers(1, &colourBuffer);
-    glBindRenderbuffer(GL_RENDERBUFFER, colourBuffer);
-    glRenderbufferStorage(GL_RENDERBUFFER, colourFormat == D3DFMT_R5G6B5 ? GL_RGB565 : GL_RGBA8, w, h);
+    // A texture, which the copy to the window samples.
+    glGenTextures(1, &colourTexture);
+    glBindTexture(GL_TEXTURE_2D, colourTexture);
+    if (colourFormat == D3DFMT_R5G6B5)
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB565, w, h, 0, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, nullptr);
+    else
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    appliedValid = false;  // the binding changed behind the cache
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colourBuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colourTexture, 0);
     if (withDepth) {
         glGenRenderbuffers(1, &depthRenderbuffer);
         glBindRenderbuffer(GL_RENDERBUFFER, depthRenderbuffer);
@@ -326,9 +333,9 @@ bool GlDevice::createBackBuffer(int w, int h, D3DFORMAT colourFormat, bool withD
 void GlDevice::destroyBackBuffer() {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (framebuffer != 0) glDeleteFramebuffers(1, &framebuffer);
-    if (colourBuffer != 0) glDeleteRenderbuffers(1, &colourBuffer);
+    if (colourTexture != 0) glDeleteTextures(1, &colourTexture);
     if (depthRenderbuffer != 0) glDeleteRenderbuffers(1, &depthRenderbuffer);
-    framebuffer = colourBuffer = depthRenderbuffer = 0;
+    framebuffer = colourTexture = depthRenderbuffer = 0;
 }
 
 // The size in bits of one part of the window's framebuffer; 0 when absent.
@@ -377,8 +384,15 @@ bool GlDevice::initialise() {
     glVertexAttrib4f(AttributeDiffuse, 1.0f, 1.0f, 1.0f, 1.0f);
     glVertexAttrib2f(AttributeTexCoord, 0.0f, 0.0f);
 
+    copyProgram = createCopyProgram();
+    if (copyProgram == 0) return false;
     glGenSamplers(1, &textureSampler);
     glGenSamplers(1, &textSampler);
+    glGenSamplers(1, &copySampler);
+    glSamplerParameteri(copySampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glSamplerParameteri(copySampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(copySampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(copySampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glSamplerParameteri(textSampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glSamplerParameteri(textSampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glSamplerParameteri(textSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -403,6 +417,8 @@ void GlDevice::destroy() {
         if (streamBuffer != 0) glDeleteBuffers(1, &streamBuffer);
         if (textureSampler != 0) glDeleteSamplers(1, &textureSampler);
         if (textSampler != 0) glDeleteSamplers(1, &textSampler);
+        if (copySampler != 0) glDeleteSamplers(1, &copySampler);
+        if (copyProgram != 0) glDeleteProgram(copyProgram);
         SDL_GL_MakeCurrent(window, nullptr);
     }
     if (context != nullptr) SDL_GL_DeleteContext(context);
@@ -587,12 +603,25 @@ void GlDevice::copyToWindow() {
     }
     applied.scissor = false;
     applied.scissorRect = RECT{-1, -1, -1, -1};
-    if (area.width > 0 && area.height > 0) {
+    if (area.width > 0 && area.height > 0 && previous.blit) {
         // The back buffer holds the picture's top row first; the window's
         // row 0 is its bottom, so the copy turns it over.
         bool exact = area.width == width && area.height == height;
         glBlitFramebuffer(0, 0, width, height, area.x, bottom + area.height, area.x + area.width, bottom,
                           GL_COLOR_BUFFER_BIT, exact ? GL_NEAREST : GL_LINEAR);
+    } else if (area.width > 0 && area.height > 0) {
+        // Drawn as a textured quad: the software renderer's general blit
+        // is several times slower at scaling.
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glUseProgram(copyProgram);
+        glBindTexture(GL_TEXTURE_2D, colourTexture);
+        glBindSampler(0, copySampler);
+        glViewport(area.x, bottom, area.width, area.height);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        glViewport(0, 0, width, height);
+        appliedValid = false;  // program, texture and capabilities changed behind the cache
     }
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
 }

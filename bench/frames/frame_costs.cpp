@@ -15,8 +15,8 @@
 // with the parts of the previous frame named by FRAME_COSTS_PREVIOUS
 // (default "all"; the words of VANTAR_GL_PREVIOUS), so that both see the same
 // load, and report both medians and the median of the pairs' ratios.
-// FRAME_COSTS_WINDOW=WIDTHxHEIGHT makes the window that size (the 800 x 600
-// picture scaled into it, as in full screen).
+// FRAME_COSTS_WINDOW=WIDTHxHEIGHT makes the window that size and the device
+// as in full screen (the 800 x 600 picture in 16-bit colour, scaled into it).
 //
 //   LP_NUM_THREADS=2 frame_costs     (run from the repository root)
 #include <benchmark/benchmark.h>
@@ -61,7 +61,10 @@ bool startGraphics()
     windowClass.className = "frame_costs";
     if (!registerWindowClass(windowClass)) return false;
     int width = 800, height = 600;
-    if (const char* size = std::getenv("FRAME_COSTS_WINDOW")) std::sscanf(size, "%dx%d", &width, &height);
+    if (const char* size = std::getenv("FRAME_COSTS_WINDOW")) {
+        std::sscanf(size, "%dx%d", &width, &height);
+        fullScreen = 1;  // and so the 16-bit back buffer the game asks for there
+    }
     gameWindow = createWindow("frame_costs", "vantar", WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, width,
                               height, nullptr, false);
     if (gameWindow == NoWindow || !initGraphics()) return false;

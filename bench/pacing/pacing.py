@@ -37,7 +37,9 @@ from faults import open_game_window, settled  # noqa: E402
 from vantar_e2e import Failure, wait_for  # noqa: E402
 
 
-def read_trace(path):
+def read_trace(path, swaps=None):
+    """The prompt's span, the presented frames, the slot ends and the peak
+    resident size; each swap's (begin, end) goes to `swaps` when given."""
     prompt, frames, slots, rss = None, [], [], None
     with open(path) as trace:
         for line in trace:
@@ -46,6 +48,8 @@ def read_trace(path):
                 prompt = (int(fields[1]), int(fields[2]))
             elif fields[0] == "frame":
                 frames.append(int(fields[1]))
+                if swaps is not None:
+                    swaps.append((int(fields[2]), int(fields[1])))
             elif fields[0] == "slot":
                 slots.append(int(fields[1]))
             elif fields[0] == "peak_rss_kb":
@@ -170,7 +174,7 @@ def fullscreen(arguments, workdir):
             time.sleep(0.5)
         marks["end"] = time.monotonic_ns()
 
-    _, (_, frames, _, _) = run_game(arguments, workdir, "fullscreen", play, screen=arguments.fullscreen)
+    _, (_, frames, slots, _) = run_game(arguments, workdir, "fullscreen", play, screen=arguments.fullscreen)
     played = [t for t in frames if marks["begin"] <= t <= marks["end"]]
     if len(played) < 2:
         raise Failure("only %d presented frames in %d s of full-screen play" % (len(played), arguments.seconds))
@@ -179,6 +183,19 @@ def fullscreen(arguments, workdir):
     while second + 1e9 <= marks["end"]:
         per_second.append(sum(1 for t in played if second <= t < second + 1e9))
         second += 1e9
+    # Each frame from the end of its slot's wait: the drawing up to the swap,
+    # and the swap (which waits for the software renderer and hands the
+    # picture to the server).
+    swaps = []
+    read_trace(os.path.join(workdir, "fullscreen.trace"), swaps)
+    drawing, swapping = [], []
+    for slot in slots:
+        following = [swap for swap in swaps if swap[0] >= slot]
+        if following and marks["begin"] <= slot <= marks["end"]:
+            drawing.append((following[0][0] - slot) / 1e6)
+            swapping.append((following[0][1] - following[0][0]) / 1e6)
+    print("fullscreen_drawing_ms_median %.2f" % percentile(drawing, 0.5))
+    print("fullscreen_swap_ms_median %.2f" % percentile(swapping, 0.5))
     print("fullscreen_fps_median %d" % percentile(per_second, 0.5))
     print("fullscreen_fps_min %d" % min(per_second))
     print("fullscreen_fps_mean %.1f" % ((len(played) - 1) / ((played[-1] - played[0]) / 1e9)))
