@@ -2,15 +2,16 @@
 """Start-up time, frame pacing and peak memory of the real game under Xvfb,
 and its frame rate in full screen.
 
-  pacing.py GAME FRAME_TRACE_LIB [--seconds 60] [--startups 5]
+  pacing.py GAME FRAME_TRACE_LIB [--seconds 60] [--startups 5] [--startup-only]
+            [--game-cpus 0,1] [--server-cpus 2]
   pacing.py GAME FRAME_TRACE_LIB --fullscreen WIDTHxHEIGHT [--seconds 20]
             [--game-cpus 0,1] [--server-cpus 2] [--manager matchbox-window-manager]
 
 The game runs from the repository root with bench/pacing's frame_trace
 preloaded (it notes the clock at each presented frame and around the
 screen-mode prompt). Start-up is the time from just before the process is
-made to the first presented frame, less the time the prompt stood open,
-over several runs. Pacing is one match played for SECONDS with the mouse
+made to the first presented frame, less the time the prompt stood open:
+once with Mesa's shader cache empty, then over several runs with it filled. Pacing is one match played for SECONDS with the mouse
 moving: the intervals between presented frames, and the share within 0.5 ms
 of 20 ms. Prints one "name value" line a figure.
 
@@ -109,15 +110,26 @@ def percentile(values, share):
 
 
 def startup(arguments, workdir):
+    """The first start finds Mesa's shader cache empty (a cache folder of its
+    own); the others find what it left there, as every later start of the
+    game on a machine does."""
     times, before_prompt, after_prompt = [], [], []
-    for run in range(arguments.startups):
+    cold = None
+    os.environ["MESA_SHADER_CACHE_DIR"] = os.path.join(workdir, "shader-cache")
+    for run in range(arguments.startups + 1):
         # The first frame is presented soon after the window shows.
         started, (prompt, frames, _, _) = run_game(arguments, workdir, "startup%d" % run, lambda xvfb: time.sleep(0.5))
         if not prompt or not frames:
             raise Failure("start-up run %d: no prompt or no frame in the trace" % run)
+        total = (prompt[0] - started + frames[0] - prompt[1]) / 1e6
+        if run == 0:
+            cold = total
+            continue
         before_prompt.append((prompt[0] - started) / 1e6)
         after_prompt.append((frames[0] - prompt[1]) / 1e6)
-        times.append(before_prompt[-1] + after_prompt[-1])
+        times.append(total)
+    del os.environ["MESA_SHADER_CACHE_DIR"]
+    print("startup_cold_cache_ms %.1f" % cold)
     print("startup_ms_median %.1f" % percentile(times, 0.5))
     print("startup_before_prompt_ms_median %.1f" % percentile(before_prompt, 0.5))
     print("startup_after_prompt_ms_median %.1f" % percentile(after_prompt, 0.5))
@@ -208,6 +220,7 @@ def main():
     parser.add_argument("--seconds", type=int, default=60)
     parser.add_argument("--startups", type=int, default=5)
     parser.add_argument("--fullscreen", metavar="WIDTHxHEIGHT")
+    parser.add_argument("--startup-only", action="store_true")
     parser.add_argument("--game-cpus", default="")
     parser.add_argument("--server-cpus", default="")
     parser.add_argument("--manager", default="matchbox-window-manager")
@@ -218,6 +231,8 @@ def main():
     try:
         if arguments.fullscreen:
             fullscreen(arguments, workdir)
+        elif arguments.startup_only:
+            startup(arguments, workdir)
         else:
             startup(arguments, workdir)
             pacing(arguments, workdir)
