@@ -5,7 +5,9 @@
 #include "render/image_data.h"
 
 // Copies the device's back buffer (what has been drawn since the last
-// Clear; Present leaves it in place) into *image as A8R8G8B8, rows from
+// Clear; Present leaves it in place, and so does a window that the device
+// draws into straight when the window system keeps its back buffer over a
+// swap, as SDL's offscreen driver does) into *image as A8R8G8B8, rows from
 // the top. False when the device is not an OpenGL backend device, or when
 // GL has reported an error since it was last asked (so a test reading
 // pixels also learns of a call that went wrong before).
