@@ -1,6 +1,7 @@
 // The OpenGL 3.3 core backend of our graphics layer. When the window's
-// drawable is exactly the back buffer (size, 8-bit colour, 16-bit depth)
-// the device draws straight into the window; otherwise into an offscreen
+// drawable is exactly the back buffer (its size, 8-bit colour, a depth
+// buffer of 16 bits or more) the device draws straight into the window,
+// with no copy; otherwise into an offscreen
 // back buffer of the requested size (colour plus 16-bit depth) that Present
 // scales into the window, keeping the aspect, with black bars beside it.
 #include <epoxy/gl.h>  // before anything that may pull in an EGL header
@@ -220,10 +221,11 @@ struct GlDevice final : Counted<IDirect3DDevice8> {
     bool inScene = false;
 
     // Where this frame draws: opened by its first clear or draw, closed by
-    // Present. The window qualifies when its colour and depth are what the
-    // back buffer would hold.
+    // Present. The window qualifies when its colour is what the back buffer
+    // would hold and its depth at least as fine (window systems hand out
+    // 24 or 32 bits where 16 are asked; the tests see the same pictures).
     bool frameOpen = false, drawingDirect = false;
-    bool windowLikeBackBuffer = false, windowHasDepth16 = false;
+    bool windowLikeBackBuffer = false, windowHasDepth = false;
 
     DeviceStates states;
     std::uint32_t fvf = 0;
@@ -370,7 +372,7 @@ bool GlDevice::initialise() {
     windowLikeBackBuffer = windowBits(GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE) == 8 &&
                            windowBits(GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_GREEN_SIZE) == 8 &&
                            windowBits(GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_BLUE_SIZE) == 8;
-    windowHasDepth16 = windowBits(GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE) == 16;
+    windowHasDepth = windowBits(GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE) >= 16;
     glGenVertexArrays(1, &streamArray);
     glGenBuffers(1, &streamBuffer);
     glBindVertexArray(streamArray);
@@ -564,7 +566,7 @@ void GlDevice::openFrame() {
     int drawableWidth = 0, drawableHeight = 0;
     SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
     bool direct = !previous.copy && drawableWidth == width && drawableHeight == height && format == D3DFMT_X8R8G8B8 &&
-                  windowLikeBackBuffer && (!depthBuffer || windowHasDepth16);
+                  windowLikeBackBuffer && (!depthBuffer || windowHasDepth);
     if (direct != drawingDirect) {
         drawingDirect = direct;
         appliedValid = false;  // the front face and the scissor rows turn over

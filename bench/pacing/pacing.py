@@ -137,20 +137,25 @@ def startup(arguments, workdir):
     print("startup_ms_max %.1f" % max(times))
 
 
+def steer(xvfb, seconds, marks):
+    """A hand on the mouse for `seconds`: small moves twice a second; the
+    clock at its first and last move go to marks["begin"] and marks["end"]."""
+    marks["begin"] = time.monotonic_ns()
+    moves = random.Random(7)
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        xvfb.xdotool("mousemove_relative", "--", str(moves.randint(-30, 30)), str(moves.randint(-20, 20)))
+        time.sleep(0.5)
+    marks["end"] = time.monotonic_ns()
+
+
 def pacing(arguments, workdir):
     marks = {}
 
     def play(xvfb):
         xvfb.xdotool("mousemove", "--sync", "400", "300")
         e2e.press_left_button(xvfb)
-        marks["begin"] = time.monotonic_ns()
-        steer = random.Random(7)
-        deadline = time.monotonic() + arguments.seconds
-        while time.monotonic() < deadline:
-            # A hand on the mouse: small moves twice a second.
-            xvfb.xdotool("mousemove_relative", "--", str(steer.randint(-30, 30)), str(steer.randint(-20, 20)))
-            time.sleep(0.5)
-        marks["end"] = time.monotonic_ns()
+        steer(xvfb, arguments.seconds, marks)
 
     _, (_, frames, slots, rss) = run_game(arguments, workdir, "pacing", play)
     # From the click to the last steer: the match in play and its banners.
@@ -178,13 +183,7 @@ def fullscreen(arguments, workdir):
         time.sleep(1.0)  # the title screen, and the window settled at the screen's size
         e2e.press_left_button(xvfb)
         time.sleep(2.0)  # past the START banner
-        marks["begin"] = time.monotonic_ns()
-        steer = random.Random(7)
-        deadline = time.monotonic() + arguments.seconds
-        while time.monotonic() < deadline:
-            xvfb.xdotool("mousemove_relative", "--", str(steer.randint(-30, 30)), str(steer.randint(-20, 20)))
-            time.sleep(0.5)
-        marks["end"] = time.monotonic_ns()
+        steer(xvfb, arguments.seconds, marks)
 
     _, (_, frames, slots, _) = run_game(arguments, workdir, "fullscreen", play, screen=arguments.fullscreen)
     played = [t for t in frames if marks["begin"] <= t <= marks["end"]]
