@@ -17,9 +17,10 @@ bool readBackBuffer(IDirect3DDevice8* device, ImageData* image);
 // software renderer works behind the caller), for timing whole frames.
 void finishDrawing(IDirect3DDevice8* device);
 
-// Brings back parts of the frame as the renderer drew it before (the words
-// of VANTAR_GL_PREVIOUS: "shaders", "copy", "clear", "all"; "" for none)
-// from the next frame on, to measure each against the frame of today.
+// Brings back, from the next frame on, parts of the frame as the renderer
+// drew it before (the words of VANTAR_GL_PREVIOUS: "shaders", "copy",
+// "clear", "blend", "blit", "all"; "" for none), to measure or test each
+// against the frame of today.
 void useFramePath(IDirect3DDevice8* device, const char* previousParts);
 
 // Where Present puts a backBuffer-sized picture in a drawable of the given
