@@ -605,15 +605,15 @@ void GlDevice::copyToWindow() {
     }
     applied.scissor = false;
     applied.scissorRect = RECT{-1, -1, -1, -1};
-    if (area.width > 0 && area.height > 0 && previous.blit) {
+    bool exact = area.width == width && area.height == height;
+    if (area.width > 0 && area.height > 0 && (exact || previous.blit)) {
         // The back buffer holds the picture's top row first; the window's
         // row 0 is its bottom, so the copy turns it over.
-        bool exact = area.width == width && area.height == height;
         glBlitFramebuffer(0, 0, width, height, area.x, bottom + area.height, area.x + area.width, bottom,
                           GL_COLOR_BUFFER_BIT, exact ? GL_NEAREST : GL_LINEAR);
     } else if (area.width > 0 && area.height > 0) {
-        // Drawn as a textured quad: the software renderer's general blit
-        // is several times slower at scaling.
+        // Scaled, a textured quad: the software renderer's general blit is
+        // several times slower at it, and the pixels are the same.
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_BLEND);
         glDisable(GL_CULL_FACE);
