@@ -82,6 +82,9 @@ bool driverDrawsNowhere(const char* driver)
 // to open; probing SDL's drivers then only prints their complaints.
 bool displayNamed()
 {
+#ifdef __EMSCRIPTEN__
+    return true;  // the page's canvas
+#endif
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");

@@ -7,7 +7,7 @@ namespace {
 // exactly v x M. The last line turns a Direct3D clip position into an
 // OpenGL one: depth 0..w becomes -w..w, and y is negated so that the top
 // row of the picture is row 0 of the framebuffer (pixel origin top left).
-const char* const vertexSource = R"(#version 330 core
+const char* const vertexSource = R"(
 layout(location = 0) in vec4 position;
 layout(location = 1) in vec3 normal;
 layout(location = 2) in vec4 diffuse;
@@ -38,7 +38,7 @@ void main() {
         clip = vec4((position.x / backBufferSize.x * 2.0 - 1.0) * w,
                     (1.0 - position.y / backBufferSize.y * 2.0) * w,
                     position.z * w, w);
-        vertexDiffuse = diffuse;
+        vertexDiffuse = GlslBgra(diffuse);
     } else {
         clip = projection * (view * (world * vec4(position.xyz, 1.0)));
         if (lighting) {
@@ -51,7 +51,7 @@ void main() {
                         + materialAmbient.rgb * ambient.rgb + materialEmissive.rgb;
             vertexDiffuse = vec4(clamp(colour, 0.0, 1.0), clamp(materialDiffuse.a, 0.0, 1.0));
         } else {
-            vertexDiffuse = diffuse;
+            vertexDiffuse = GlslBgra(diffuse);
         }
     }
     vertexTexCoord = texCoord;
@@ -63,7 +63,7 @@ void main() {
 // the first stage) and 2 (texture); operations 1 disable, 2 select the
 // first argument, 3 the second, 4 modulate. No texture bound reads as
 // opaque white.
-const char* const fragmentSource = R"(#version 330 core
+const char* const fragmentSource = R"(
 in vec4 vertexDiffuse;
 in vec2 vertexTexCoord;
 
@@ -90,7 +90,7 @@ vec4 combine(int op, vec4 first, vec4 second) {
 }
 
 void main() {
-    vec4 texel = textured ? texture(stageTexture, vertexTexCoord) : vec4(1.0);
+    vec4 texel = textured ? GlslBgra(texture(stageTexture, vertexTexCoord)) : vec4(1.0);
     vec4 colour = combine(colourOp, argument(colourArg1, texel), argument(colourArg2, texel));
     vec4 alpha = combine(alphaOp, argument(alphaArg1, texel), argument(alphaArg2, texel));
     fragment = vec4(colour.rgb, alpha.a);
@@ -100,7 +100,10 @@ void main() {
 GLuint compile(GLenum type, const char* source) {
     GLuint shader = glCreateShader(type);
     if (shader == 0) return 0;
-    glShaderSource(shader, 1, &source, nullptr);
+    // The version line and the few words that differ between OpenGL and
+    // OpenGL ES come first (render/gl_api.h); the bodies are the same.
+    const char* const parts[] = {GlslHeader, source};
+    glShaderSource(shader, 2, parts, nullptr);
     glCompileShader(shader);
     GLint ok = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);

@@ -2,7 +2,7 @@
 // game was written for: per-vertex lighting by one directional light plus
 // an ambient level, pre-transformed screen vertices, texture stage 0.
 #pragma once
-#include <epoxy/gl.h>
+#include "render/gl_api.h"
 
 // Attribute locations every vertex layout binds to.
 constexpr GLuint AttributePosition = 0;  // xyz, or xyz + rhw for screen vertices

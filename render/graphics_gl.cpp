@@ -1,7 +1,8 @@
-// The OpenGL 3.3 core backend of our graphics layer: the device draws into
-// an offscreen back buffer of the requested size (colour plus 16-bit
-// depth) and Present scales it into the window, keeping the aspect.
-#include <epoxy/gl.h>  // before anything that may pull in an EGL header
+// The OpenGL 3.3 core backend of our graphics layer (OpenGL ES 3.0 in the
+// browser, render/gl_api.h): the device draws into an offscreen back buffer
+// of the requested size (colour plus 16-bit depth) and Present scales it
+// into the window, keeping the aspect.
+#include "render/gl_api.h"
 
 #include <SDL.h>
 
@@ -360,12 +361,12 @@ HRESULT GlDirect3D::CreateDevice(unsigned adapter, D3DDEVTYPE, WindowHandle focu
     if (w == 0 || h == 0) SDL_GetWindowSize(window, w == 0 ? &w : nullptr, h == 0 ? &h : nullptr);
     if (w <= 0 || h <= 0 || w > MaxBackBufferSide || h > MaxBackBufferSide) return D3DERR_INVALIDCALL;
 
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, ContextProfile);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, ContextMajor);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, ContextMinor);
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (context == nullptr) return D3DERR_NOTAVAILABLE;
-    if (SDL_GL_MakeCurrent(window, context) != 0 || epoxy_gl_version() < 33) {
+    if (SDL_GL_MakeCurrent(window, context) != 0 || !glVersionSupported()) {
         SDL_GL_DeleteContext(context);
         return D3DERR_NOTAVAILABLE;
     }
@@ -404,7 +405,7 @@ HRESULT GlDevice::Clear(std::uint32_t rectCount, const RECT* rects, std::uint32_
         mask |= GL_COLOR_BUFFER_BIT;
     }
     if ((flags & D3DCLEAR_ZBUFFER) && depthBuffer) {
-        glClearDepth(std::clamp(z, 0.0f, 1.0f));
+        clearDepth(std::clamp(z, 0.0f, 1.0f));
         glDepthMask(GL_TRUE);
         applied.depthWrite = true;
         mask |= GL_DEPTH_BUFFER_BIT;
@@ -718,11 +719,7 @@ GLsizeiptr GlDevice::stream(const void* data, GLsizeiptr bytes) {
         glBufferData(GL_ARRAY_BUFFER, StreamBytes, nullptr, GL_STREAM_DRAW);
         at = 0;
     }
-    void* target = glMapBufferRange(GL_ARRAY_BUFFER, at, bytes,
-                                    GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
-    if (target == nullptr) return -1;
-    std::memcpy(target, data, static_cast<std::size_t>(bytes));
-    glUnmapBuffer(GL_ARRAY_BUFFER);
+    if (!writeArrayBuffer(at, bytes, data)) return -1;
     streamOffset = at + bytes;
     return at;
 }
@@ -757,7 +754,7 @@ HRESULT GlDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, std::uint32_t primitive
     enableArray(AttributeDiffuse, layout.diffuse >= 0);
     // D3DCOLOR is ARGB in a 32-bit word: in memory B, G, R, A.
     if (layout.diffuse >= 0)
-        glVertexAttribPointer(AttributeDiffuse, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, s, offset(layout.diffuse));
+        glVertexAttribPointer(AttributeDiffuse, DiffuseComponents, GL_UNSIGNED_BYTE, GL_TRUE, s, offset(layout.diffuse));
     enableArray(AttributeTexCoord, layout.texCoord >= 0);
     if (layout.texCoord >= 0)
         glVertexAttribPointer(AttributeTexCoord, 2, GL_FLOAT, GL_FALSE, s, offset(layout.texCoord));
@@ -800,7 +797,7 @@ void GlDevice::drawText(const GlFont& font, int vertexCount, const RECT& clip) {
         glVertexAttribPointer(AttributePosition, 4, GL_FLOAT, GL_FALSE, stride, offset(0));
         enableArray(AttributeNormal, false);
         enableArray(AttributeDiffuse, true);
-        glVertexAttribPointer(AttributeDiffuse, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+        glVertexAttribPointer(AttributeDiffuse, DiffuseComponents, GL_UNSIGNED_BYTE, GL_TRUE, stride,
                               offset(offsetof(TextVertex, colour)));
         enableArray(AttributeTexCoord, true);
         glVertexAttribPointer(AttributeTexCoord, 2, GL_FLOAT, GL_FALSE, stride, offset(offsetof(TextVertex, u)));
@@ -847,10 +844,10 @@ HRESULT GlDevice::createTextureFromImage(const ImageData& image, IDirect3DTextur
     // A8R8G8B8 words are B, G, R, A in memory on any byte order with this
     // type; rows go up from the top, so v = 0 is the image's top row.
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(image.width), static_cast<GLsizei>(image.height),
-                 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, image.pixels.data());
+                 0, PixelFormat, PixelType, image.pixels.data());
     for (std::size_t i = 0; i < chain.size(); ++i)
         glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i + 1), GL_RGBA8, static_cast<GLsizei>(chain[i].width),
-                     static_cast<GLsizei>(chain[i].height), 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                     static_cast<GLsizei>(chain[i].height), 0, PixelFormat, PixelType,
                      chain[i].pixels.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(chain.size()));
@@ -1003,8 +1000,8 @@ HRESULT GlDevice::createFont(const LOGFONT& description, ID3DXFont** font) {
     }
     glGenTextures(1, &made->atlasTexture);
     glBindTexture(GL_TEXTURE_2D, made->atlasTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, made->atlas.width, made->atlas.height, 0, GL_BGRA,
-                 GL_UNSIGNED_INT_8_8_8_8_REV, texels.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, made->atlas.width, made->atlas.height, 0, PixelFormat, PixelType,
+                 texels.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     appliedValid = false;
     if (glGetError() != GL_NO_ERROR) {
@@ -1030,7 +1027,10 @@ bool readBackBuffer(IDirect3DDevice8* device, ImageData* image) {
     image->pixels.assign(static_cast<std::size_t>(ours->width) * ours->height, 0);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, ours->framebuffer);
     // Row 0 of the framebuffer is the picture's top row already.
-    glReadPixels(0, 0, ours->width, ours->height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, image->pixels.data());
+    glReadPixels(0, 0, ours->width, ours->height, PixelFormat, PixelType, image->pixels.data());
+    if (ReadBackSwapsRedAndBlue)
+        for (std::uint32_t& pixel : image->pixels)
+            pixel = (pixel & 0xFF00FF00u) | (pixel >> 16 & 0xFFu) | (pixel & 0xFFu) << 16;
     return glGetError() == GL_NO_ERROR;
 }
 

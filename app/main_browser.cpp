@@ -1,0 +1,99 @@
+// The game in a web page. Start-up, the phases, the controls and the
+// drawing are the desktop game's; what differs is what a page may do. It
+// cannot busy-wait, so the browser calls it once per animation frame and
+// the frame runs the 20 ms ticks that are due (app/tick_pacer.h). It may
+// not go full screen nor lock the pointer but on a click, so the page
+// offers full screen beside the canvas and the first click on the canvas
+// locks the pointer (the racket then follows the mouse's relative
+// movement) and starts the match. It must not close, so Escape, or the
+// pointer released any other way, ends the match and returns to the title,
+// where a click plays again.
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cstdio>
+
+#include "app/app_state.h"
+#include "app/input.h"
+#include "app/main_loop.h"
+#include "app/tick_pacer.h"
+#include "game/game_state.h"
+#include "platform/linked_library.h"
+#include "platform/timer.h"
+#include "platform/virtual_keys.h"
+#include "render/scene.h"
+#include "tonebox/tonebox_linked.h"
+
+namespace {
+
+constexpr int ShowDefault = 10;
+constexpr const char* Canvas = "#canvas";
+
+bool pointerWasLocked = false;
+
+bool pointerLocked()
+{
+    EmscriptenPointerlockChangeEvent status{};
+    return emscripten_get_pointerlock_status(&status) == EMSCRIPTEN_RESULT_SUCCESS && status.isActive;
+}
+
+void endMatch()
+{
+    enterTitle();
+    emscripten_exit_pointerlock();
+    EM_ASM(if (Module.onMatchEnded) Module.onMatchEnded(););
+}
+
+// The desktop game's tick less its wait: the keyboard, Escape, the phase
+// step, the cursor put back, the speed meter.
+void tick()
+{
+    sampleKeyboard();
+    const bool locked = pointerLocked();
+    const bool released = pointerWasLocked && !locked;
+    pointerWasLocked = locked;
+    if ((newlyPressed(VK_ESCAPE) || released) && gameState.phase != Title) endMatch();
+    advancePhase();
+    recentreCursor();
+    countFrame();
+}
+
+void animationFrame()
+{
+    const int ticks = ticksDue(timeGetTime());
+    for (int i = 0; i < ticks; ++i) tick();
+    // Only the last tick's picture would be seen.
+    if (ticks > 0) renderFrame();
+}
+
+EM_BOOL canvasPressed(int, const EmscriptenMouseEvent*, void*)
+{
+    // A click is the one moment a page may take the pointer.
+    if (!pointerLocked()) emscripten_request_pointerlock(Canvas, false);
+    return false;  // SDL hears the press too: it is the title's click
+}
+
+EM_BOOL visibilityChanged(int, const EmscriptenVisibilityChangeEvent* event, void*)
+{
+    // A page out of sight is not called; the time away is not owed.
+    if (event->hidden) pausePacer();
+    return false;
+}
+
+}  // namespace
+
+int main()
+{
+    registerLinkedLibrary(&toneboxLinked);
+    if (!createGameWindow(nullptr, ShowDefault)) return ExitFailure;
+    if (!startUp()) {
+        std::fprintf(stderr, "vantar: graphics start-up failed\n");
+        return ExitFailure;
+    }
+    renderFrame();  // the title at once, before the first animation frame
+    emscripten_set_mousedown_callback(Canvas, nullptr, false, canvasPressed);
+    emscripten_set_visibilitychange_callback(nullptr, false, visibilityChanged);
+    EM_ASM(if (Module.onReady) Module.onReady(););
+    emscripten_set_main_loop(animationFrame, 0, false);
+    return ExitNormal;
+}
