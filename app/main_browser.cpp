@@ -3,9 +3,9 @@
 // cannot busy-wait, so the browser calls it once per animation frame and
 // the frame runs the 20 ms ticks that are due (app/tick_pacer.h). It may
 // not go full screen nor lock the pointer but on a click, so the page
-// offers full screen beside the canvas and the first click on the canvas
-// locks the pointer (the racket then follows the mouse's relative
-// movement) and starts the match. It must not close, so Escape, or the
+// offers full screen beside the canvas, and the page's script locks the
+// pointer on a click on the canvas (the racket then follows the mouse's
+// relative movement); that first click also starts the match. It must not close, so Escape, or the
 // pointer released any other way, ends the match and returns to the title,
 // where a click plays again.
 #include <emscripten.h>
@@ -27,7 +27,6 @@
 namespace {
 
 constexpr int ShowDefault = 10;
-constexpr const char* Canvas = "#canvas";
 
 bool pointerWasLocked = false;
 
@@ -66,13 +65,6 @@ void animationFrame()
     if (ticks > 0) renderFrame();
 }
 
-EM_BOOL canvasPressed(int, const EmscriptenMouseEvent*, void*)
-{
-    // A click is the one moment a page may take the pointer.
-    if (!pointerLocked()) emscripten_request_pointerlock(Canvas, false);
-    return false;  // SDL hears the press too: it is the title's click
-}
-
 EM_BOOL visibilityChanged(int, const EmscriptenVisibilityChangeEvent* event, void*)
 {
     // A page out of sight is not called; the time away is not owed.
@@ -91,7 +83,6 @@ int main()
         return ExitFailure;
     }
     renderFrame();  // the title at once, before the first animation frame
-    emscripten_set_mousedown_callback(Canvas, nullptr, false, canvasPressed);
     emscripten_set_visibilitychange_callback(nullptr, false, visibilityChanged);
     EM_ASM(if (Module.onReady) Module.onReady(););
     emscripten_set_main_loop(animationFrame, 0, false);
