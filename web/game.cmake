@@ -1,5 +1,6 @@
 # The game as a web page: index.html, vantar.js, vantar.wasm and vantar.data
-# (the data folder and the font) in the build folder.
+# (the data folder and the font) in VANTAR_PAGE_DIR.
+set(VANTAR_PAGE_DIR ${CMAKE_BINARY_DIR}/page CACHE PATH "Where the page goes")
 find_package(SDL2 CONFIG REQUIRED)
 find_package(SDL2_ttf CONFIG REQUIRED)
 find_package(SDL2_mixer CONFIG REQUIRED)
@@ -54,4 +55,5 @@ target_link_options(vantar PRIVATE ${preload} @${CMAKE_BINARY_DIR}/audio_functio
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
   -sEXPORTED_RUNTIME_METHODS=[ccall])
 set_property(TARGET vantar APPEND PROPERTY LINK_DEPENDS ${game_data} ${VANTAR_FONT_FILE})
-configure_file(${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_BINARY_DIR}/index.html COPYONLY)
+set_target_properties(vantar PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VANTAR_PAGE_DIR})
+configure_file(${CMAKE_SOURCE_DIR}/web/index.html ${VANTAR_PAGE_DIR}/index.html COPYONLY)
