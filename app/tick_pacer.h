@@ -5,12 +5,12 @@
 // when it is early. A frame late by more than MostTicksPerFrame ticks owes
 // no more than those (the game then runs slower than real time, as the
 // desktop game does when a frame takes longer than its slot), and a page
-// the browser stopped calling (a tab in the background) does not catch up.
+// put out of sight (a tab in the background; pausePacer) does not catch up.
 #pragma once
 #include <cstdint>
 
 constexpr std::uint32_t TickPeriod = 20;    // ms
-constexpr int MostTicksPerFrame = 10;
+constexpr int MostTicksPerFrame = 25;  // half a second
 
 struct TickPacer {
     bool started;

@@ -406,6 +406,11 @@ bool setCursorPos(int x, int y)
 int showCursor(bool show)
 {
     cursorDisplayCount += show ? 1 : -1;
+#ifdef __EMSCRIPTEN__
+    // A page may lock the pointer only on a click: the page's script does,
+    // and SDL reports the locked pointer's movement by itself.
+    return cursorDisplayCount;
+#endif
     // While the cursor is hidden the mouse is read relative: the pointer
     // cannot leave the window and every movement is reported, whatever the
     // window system allows about warping it.

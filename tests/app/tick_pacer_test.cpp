@@ -28,8 +28,9 @@ TEST(TickPacer, TicksFiftyTimesASecondWhateverTheFrameRate)
         {"the first frame only starts the count", {1000}, {0}},
         {"one frame a tick", {0, 20, 40, 60}, {0, 1, 1, 1}},
         {"60 Hz frames: none when early, the remainder carried", {0, 16, 33, 50, 66, 83, 100}, {0, 0, 1, 1, 1, 1, 1}},
-        {"a slow browser: several ticks in one frame", {0, 45, 95, 200}, {0, 2, 2, 6}},
-        {"at most ten ticks for one late frame, the rest not owed", {0, 219, 230, 500, 520}, {0, 10, 1, 10, 1}},
+        {"a slow browser: several ticks in one frame", {0, 45, 95, 200, 460}, {0, 2, 2, 6, 13}},
+        {"at most half a second for one late frame, the rest not owed", {0, 519, 530, 1200, 1220},
+         {0, 25, 1, 25, 1}},
         {"the clock's wrap is no jump", {0xFFFFFFF0u, 4, 24}, {0, 1, 1}},
     };
     for (const auto& c : cases) EXPECT_EQ(ticksAt(c.frames), c.ticks) << c.what;
@@ -42,7 +43,7 @@ TEST(TickPacer, NoTickLostOverUnevenFrames)
     tickPacer = TickPacer{};
     std::uint32_t now = 5;
     int total = ticksDue(now);
-    const std::uint32_t gaps[] = {7, 16, 17, 33, 1, 0, 50, 16, 199};
+    const std::uint32_t gaps[] = {7, 16, 17, 33, 1, 0, 50, 16, 480};
     for (int round = 0; round < 1000; ++round)
         for (std::uint32_t gap : gaps) total += ticksDue(now += gap);
     EXPECT_EQ(total, static_cast<int>((now - 5) / TickPeriod));

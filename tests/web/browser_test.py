@@ -6,9 +6,10 @@ tests read the game window.
 
   browser_test.py WEB_DIR GLYPHS [CHROMIUM]
 
-The page served from WEB_DIR on 127.0.0.1: the title at once with its texts;
-a click locks the pointer and starts the match (START, then the score line
-and the speed meter); the racket follows the mouse's relative movement; the
+The page served from WEB_DIR on 127.0.0.1: the title at once with its texts,
+the sound held back; F goes full screen and back; a click locks the pointer,
+starts the sound and the match (START, then the score line and the speed
+meter); the racket follows the mouse's relative movement; the
 arrows move the camera; Escape releases the pointer and ends the match to
 the title, where a click plays again; no error on the console. It prints
 the speed meter's reading and the page's frame times. On failure the work
@@ -66,7 +67,7 @@ class Page:
         flags = ["--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
                  "--remote-debugging-address=127.0.0.1", "--remote-debugging-port=0", "--user-data-dir=" + profile,
                  "--no-first-run", "--no-default-browser-check", "--disable-background-networking",
-                 "--autoplay-policy=no-user-gesture-required", "--window-size=%d,%d" % (WIDTH, HEIGHT + BAR)]
+                 "--window-size=%d,%d" % (WIDTH, HEIGHT + BAR)]
         # Chromium's sandbox refuses to run as root; as anyone else it stays.
         if os.geteuid() == 0:
             flags.append("--no-sandbox")
@@ -122,12 +123,20 @@ class Page:
         time.sleep(0.1)
         self.mouse("mouseReleased", x, y, "left", 1)
 
-    KEYS = {"ArrowUp": 38, "ArrowDown": 40, "ArrowLeft": 37, "ArrowRight": 39, "Escape": 27}
+    KEYS = {"ArrowUp": (38, "ArrowUp"), "ArrowDown": (40, "ArrowDown"), "ArrowLeft": (37, "ArrowLeft"),
+            "ArrowRight": (39, "ArrowRight"), "Escape": (27, "Escape"), "f": (70, "KeyF")}
 
     def key(self, kind, name):
-        code = self.KEYS[name]
-        self.tools.call("Input.dispatchKeyEvent", type=kind, key=name, code=name, windowsVirtualKeyCode=code,
-                        nativeVirtualKeyCode=code)
+        code, key_code = self.KEYS[name]
+        self.tools.call("Input.dispatchKeyEvent", type=kind, key=name, code=key_code, windowsVirtualKeyCode=code,
+                        nativeVirtualKeyCode=code, **({"text": name} if len(name) == 1 and kind == "keyDown" else {}))
+
+    def press(self, name):
+        self.key("keyDown", name)
+        self.key("keyUp", name)
+
+    def audio_state(self):
+        return self.evaluate("Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'")
 
     def message(self):
         return self.evaluate("document.getElementById('message').textContent")
@@ -180,11 +189,26 @@ def run(web_dir, glyphs, chromium, workdir):
                 raise Failure("the title screen does not show " + wrong)
         if e2e.shows(texts, title, e2e.SCORE_LINE):
             raise Failure("the title screen shows the score line")
+        # Browsers keep sound back until the player's first gesture.
+        if page.audio_state() != "suspended":
+            raise Failure("before any click the sound output is %r, not suspended" % page.audio_state())
+
+        # F plays full screen, the picture scaled to fit with its aspect;
+        # F again goes back.
+        page.press("f")
+        e2e.wait_for("full screen", lambda: page.evaluate("document.fullscreenElement !== null"), seconds=5)
+        box = page.evaluate("(r => [r.width, r.height])(document.getElementById('canvas').getBoundingClientRect())")
+        screen = page.evaluate("[innerWidth, innerHeight]")
+        if abs(box[0] * 3 - box[1] * 4) > 4 or not (box[0] == screen[0] or box[1] == screen[1]):
+            raise Failure("full screen shows the picture at %.0fx%.0f in %dx%d" % (box[0], box[1], screen[0], screen[1]))
+        page.press("f")
+        e2e.wait_for("the end of full screen", lambda: page.evaluate("document.fullscreenElement === null"), seconds=5)
 
         # The first click: the pointer is the game's, and the match starts.
         page.mouse("mouseMoved", WIDTH // 2, HEIGHT // 2)
         page.click()
         e2e.wait_for("the pointer lock", page.pointer_locked, seconds=5)
+        e2e.wait_for("the sound output to start", lambda: page.audio_state() == "running", seconds=5)
         shown(page, texts, e2e.START_BANNER, 5, "START banner")
         e2e.wait_for("the START banner to go", lambda: not e2e.shows(texts, page.screenshot("banner-going"),
                                                                         e2e.START_BANNER), seconds=10)
@@ -231,8 +255,7 @@ def run(web_dir, glyphs, chromium, workdir):
                 raise Failure("holding %s moved the %s from %d to %d" % (key, what, before, after))
 
         # Escape: the pointer is let go and the match ends to the title.
-        page.key("keyDown", "Escape")
-        page.key("keyUp", "Escape")
+        page.press("Escape")
         e2e.wait_for("the pointer to be released", lambda: not page.pointer_locked(), seconds=5)
         e2e.wait_for("the page to offer another match", lambda: page.message() == "click to play again", seconds=5)
         shown(page, texts, e2e.TITLE_TEXTS[0], 5, "title again")
