@@ -10,37 +10,60 @@
 #endif
 #include <SDL.h>
 
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 #ifdef __EMSCRIPTEN__
-// ES has neither BGRA vertex colours nor BGRA textures: the bytes (B, G, R,
-// A of a little-endian ARGB word) go up as they are, read as RGBA, and the
-// shaders turn them round (GlslBgra).
-constexpr GLint DiffuseComponents = 4;
-constexpr GLenum PixelFormat = GL_RGBA;
-constexpr GLenum PixelType = GL_UNSIGNED_BYTE;
-constexpr bool ReadBackSwapsRedAndBlue = true;
-// What every shader starts with; GlslBgra(c) is an ARGB word's colour.
+
+constexpr int ContextProfile = SDL_GL_CONTEXT_PROFILE_ES, ContextMajor = 3, ContextMinor = 0;
+// A context of the version asked for is what the browser gives, or none.
+inline bool glVersionSupported() { return true; }
+// What every shader starts with. ES has no BGRA vertex colours: the bytes
+// of an ARGB word (B, G, R, A in memory) arrive as RGBA and GlslBgra turns
+// them round.
 constexpr const char* GlslHeader =
     "#version 300 es\nprecision highp float;\nprecision highp int;\n#define GlslBgra(c) ((c).bgra)\n";
-constexpr int ContextProfile = SDL_GL_CONTEXT_PROFILE_ES, ContextMajor = 3, ContextMinor = 0;
+constexpr GLint DiffuseComponents = 4;
+
 inline void clearDepth(float z) { glClearDepthf(z); }
+
 // WebGL maps no buffers; it copies.
 inline bool writeArrayBuffer(GLintptr at, GLsizeiptr bytes, const void* data)
 {
     glBufferSubData(GL_ARRAY_BUFFER, at, bytes, data);
     return true;
 }
-// A context of the version asked for is what the browser gives or nothing.
-inline bool glVersionSupported() { return true; }
+
+// ARGB words (B, G, R, A in memory) to the R, G, B, A bytes ES takes, and back.
+inline void swapRedAndBlue(std::uint32_t* pixels, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        pixels[i] = (pixels[i] & 0xFF00FF00u) | (pixels[i] >> 16 & 0xFFu) | (pixels[i] & 0xFFu) << 16;
+}
+
+inline void uploadArgbTexture(GLint level, GLsizei width, GLsizei height, const std::uint32_t* argb)
+{
+    std::vector<std::uint32_t> rgba(argb, argb + static_cast<std::size_t>(width) * height);
+    swapRedAndBlue(rgba.data(), rgba.size());
+    glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+}
+
+inline void readArgbPixels(GLsizei width, GLsizei height, std::uint32_t* argb)
+{
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, argb);
+    swapRedAndBlue(argb, static_cast<std::size_t>(width) * height);
+}
+
 #else
-constexpr GLint DiffuseComponents = GL_BGRA;
-constexpr GLenum PixelFormat = GL_BGRA;
-constexpr GLenum PixelType = GL_UNSIGNED_INT_8_8_8_8_REV;
-constexpr bool ReadBackSwapsRedAndBlue = false;
-constexpr const char* GlslHeader = "#version 330 core\n#define GlslBgra(c) (c)\n";
+
 constexpr int ContextProfile = SDL_GL_CONTEXT_PROFILE_CORE, ContextMajor = 3, ContextMinor = 3;
+inline bool glVersionSupported() { return epoxy_gl_version() >= 33; }
+constexpr const char* GlslHeader = "#version 330 core\n#define GlslBgra(c) (c)\n";
+constexpr GLint DiffuseComponents = GL_BGRA;
+
 inline void clearDepth(float z) { glClearDepth(z); }
+
 // Into a range no draw still reads (the stream buffer only grows until it
 // is orphaned), so the copy needs no wait.
 inline bool writeArrayBuffer(GLintptr at, GLsizeiptr bytes, const void* data)
@@ -52,5 +75,16 @@ inline bool writeArrayBuffer(GLintptr at, GLsizeiptr bytes, const void* data)
     glUnmapBuffer(GL_ARRAY_BUFFER);
     return true;
 }
-inline bool glVersionSupported() { return epoxy_gl_version() >= 33; }
+
+// A8R8G8B8 words are B, G, R, A in memory on any byte order with this type.
+inline void uploadArgbTexture(GLint level, GLsizei width, GLsizei height, const std::uint32_t* argb)
+{
+    glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb);
+}
+
+inline void readArgbPixels(GLsizei width, GLsizei height, std::uint32_t* argb)
+{
+    glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb);
+}
+
 #endif

@@ -90,7 +90,7 @@ vec4 combine(int op, vec4 first, vec4 second) {
 }
 
 void main() {
-    vec4 texel = textured ? GlslBgra(texture(stageTexture, vertexTexCoord)) : vec4(1.0);
+    vec4 texel = textured ? texture(stageTexture, vertexTexCoord) : vec4(1.0);
     vec4 colour = combine(colourOp, argument(colourArg1, texel), argument(colourArg2, texel));
     vec4 alpha = combine(alphaOp, argument(alphaArg1, texel), argument(alphaArg2, texel));
     fragment = vec4(colour.rgb, alpha.a);

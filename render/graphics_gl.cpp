@@ -841,14 +841,11 @@ HRESULT GlDevice::createTextureFromImage(const ImageData& image, IDirect3DTextur
     GLuint name = 0;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
-    // A8R8G8B8 words are B, G, R, A in memory on any byte order with this
-    // type; rows go up from the top, so v = 0 is the image's top row.
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(image.width), static_cast<GLsizei>(image.height),
-                 0, PixelFormat, PixelType, image.pixels.data());
+    // Rows go up from the top, so v = 0 is the image's top row.
+    uploadArgbTexture(0, static_cast<GLsizei>(image.width), static_cast<GLsizei>(image.height), image.pixels.data());
     for (std::size_t i = 0; i < chain.size(); ++i)
-        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i + 1), GL_RGBA8, static_cast<GLsizei>(chain[i].width),
-                     static_cast<GLsizei>(chain[i].height), 0, PixelFormat, PixelType,
-                     chain[i].pixels.data());
+        uploadArgbTexture(static_cast<GLint>(i + 1), static_cast<GLsizei>(chain[i].width),
+                          static_cast<GLsizei>(chain[i].height), chain[i].pixels.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(chain.size()));
     bool ok = glGetError() == GL_NO_ERROR;
@@ -1000,8 +997,7 @@ HRESULT GlDevice::createFont(const LOGFONT& description, ID3DXFont** font) {
     }
     glGenTextures(1, &made->atlasTexture);
     glBindTexture(GL_TEXTURE_2D, made->atlasTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, made->atlas.width, made->atlas.height, 0, PixelFormat, PixelType,
-                 texels.data());
+    uploadArgbTexture(0, made->atlas.width, made->atlas.height, texels.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     appliedValid = false;
     if (glGetError() != GL_NO_ERROR) {
@@ -1027,10 +1023,7 @@ bool readBackBuffer(IDirect3DDevice8* device, ImageData* image) {
     image->pixels.assign(static_cast<std::size_t>(ours->width) * ours->height, 0);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, ours->framebuffer);
     // Row 0 of the framebuffer is the picture's top row already.
-    glReadPixels(0, 0, ours->width, ours->height, PixelFormat, PixelType, image->pixels.data());
-    if (ReadBackSwapsRedAndBlue)
-        for (std::uint32_t& pixel : image->pixels)
-            pixel = (pixel & 0xFF00FF00u) | (pixel >> 16 & 0xFFu) | (pixel & 0xFFu) << 16;
+    readArgbPixels(ours->width, ours->height, image->pixels.data());
     return glGetError() == GL_NO_ERROR;
 }
 
