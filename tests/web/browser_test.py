@@ -12,15 +12,13 @@ starts the sound and the match (START, then the score line and the speed
 meter); the racket follows the mouse's relative movement; the
 arrows move the camera; Escape releases the pointer and ends the match to
 the title, where a click plays again; no error on the console. It prints
-the speed meter's reading and the page's frame times. On failure the work
-folder keeps the screenshots.
+the speed meter's reading and the page's frame times.
 """
+import argparse
 import base64
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -177,9 +175,9 @@ def percentile(values, share):
     return ordered[min(len(ordered) - 1, int(share * len(ordered)))]
 
 
-def run(web_dir, glyphs, chromium, workdir):
-    texts = e2e.Texts(glyphs)
-    page = Page(web_dir, chromium, workdir)
+def run(arguments, workdir):
+    texts = e2e.Texts(arguments.glyphs)
+    page = Page(arguments.web_dir, arguments.chromium, workdir)
     try:
         e2e.wait_for("the page to start the game", lambda: page.message() == "click to play", seconds=60)
         title = shown(page, texts, e2e.TITLE_TEXTS[0], 10, "title")
@@ -284,17 +282,10 @@ def main():
     if len(sys.argv) not in (3, 4):
         print(__doc__, file=sys.stderr)
         return 2
-    web_dir, glyphs = sys.argv[1], sys.argv[2]
-    chromium = sys.argv[3] if len(sys.argv) == 4 else "chromium"
-    workdir = tempfile.mkdtemp(prefix="vantar-web-")
-    try:
-        run(web_dir, glyphs, chromium, workdir)
-    except (Failure, ConnectionError, RuntimeError) as failure:
-        print("FAIL: %s (screenshots kept in %s)" % (failure, workdir), file=sys.stderr)
-        return 1
-    shutil.rmtree(workdir, ignore_errors=True)
-    print("ok")
-    return 0
+    arguments = argparse.Namespace(web_dir=sys.argv[1], glyphs=sys.argv[2],
+                                   chromium=sys.argv[3] if len(sys.argv) == 4 else "chromium")
+    # The work folder keeps every screenshot of a failed run.
+    return e2e.run_in_workdir(run, arguments, "vantar-web-", failures=(Failure, ConnectionError, RuntimeError))
 
 
 if __name__ == "__main__":
