@@ -137,7 +137,8 @@ class Page:
         return self.evaluate("Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'")
 
     def message(self):
-        return self.evaluate("document.getElementById('message').textContent")
+        # Null while the page is still loading.
+        return self.evaluate("(document.getElementById('message') || {}).textContent")
 
     def pointer_locked(self):
         return self.evaluate("document.pointerLockElement === document.getElementById('canvas')")
