@@ -31,9 +31,10 @@ Failure = e2e.Failure
 REPO_ROOT = e2e.REPO_ROOT
 WIDTH, HEIGHT, BAR = 800, 600, 32  # the canvas at its own size, the page's bar below it
 
-# Wraps requestAnimationFrame before the page's scripts run: each frame's
-# time in the game's callback, and the time between frames.
-FRAME_TIMER = """
+# Run before the page's scripts: each animation frame's time in the game's
+# callback and the time between frames; and the loudest sample the game's
+# sound output has written (SDL mixes in a ScriptProcessorNode's callback).
+PAGE_PROBES = """
 (() => {
   const raf = window.requestAnimationFrame.bind(window);
   window.vantarFrames = {work: [], gaps: [], last: 0};
@@ -45,6 +46,20 @@ FRAME_TIMER = """
     if (frames.last) frames.gaps.push(start - frames.last);
     frames.last = start;
   });
+  window.vantarLoudest = 0;
+  const create = AudioContext.prototype.createScriptProcessor;
+  AudioContext.prototype.createScriptProcessor = function (...args) {
+    const node = create.apply(this, args);
+    Object.defineProperty(node, 'onaudioprocess', {set(mix) {
+      node.addEventListener('audioprocess', (event) => {
+        mix(event);
+        const samples = event.outputBuffer.getChannelData(0);
+        for (let i = 0; i < samples.length; ++i)
+          window.vantarLoudest = Math.max(window.vantarLoudest, Math.abs(samples[i]));
+      });
+    }});
+    return node;
+  };
 })();
 """
 
@@ -80,7 +95,7 @@ class Page:
             self.tools.call(domain + ".enable")
         self.tools.call("Emulation.setDeviceMetricsOverride", width=WIDTH, height=HEIGHT + BAR,
                         deviceScaleFactor=1, mobile=False)
-        self.tools.call("Page.addScriptToEvaluateOnNewDocument", source=FRAME_TIMER)
+        self.tools.call("Page.addScriptToEvaluateOnNewDocument", source=PAGE_PROBES)
         self.tools.call("Page.navigate", url=self.address)
 
     def stop(self):
@@ -237,6 +252,16 @@ def run(arguments, workdir):
                 raise Failure("moving the mouse %s moved the racket by %.1f pixels that way "
                               "(from %.0f,%.0f to %.0f,%.0f)" % (what, moved, x0, y0, x1, y1))
             x0, y0 = x1, y1
+
+        # Strike the disk up the table: the contact is heard.
+        if page.evaluate("window.vantarLoudest") != 0:
+            raise Failure("the sound output played before anything struck the disk")
+        for dx, dy in ((80, 0), (0, -120)):  # back across to the disk's line, then up the table
+            for step in range(1, 5):
+                page.mouse("mouseMoved", position[0] + dx * step // 4, position[1] + dy * step // 4)
+                time.sleep(0.03)
+            position = [position[0] + dx, position[1] + dy]
+        e2e.wait_for("the sound of the struck disk", lambda: page.evaluate("window.vantarLoudest") > 0.01, seconds=5)
 
         # The arrows: Up raises the camera, Down lowers it, Left brings it
         # nearer, Right takes it away.
