@@ -135,10 +135,10 @@ class Xvfb:
 
 
 class Game:
-    def __init__(self, xvfb, game, workdir, cwd=REPO_ROOT):
+    def __init__(self, xvfb, game, workdir, cwd=REPO_ROOT, options=()):
         self.stderr_path = os.path.join(workdir, "stderr.txt")
         with open(self.stderr_path, "w") as errors:
-            self.process = subprocess.Popen([game], cwd=cwd, env=xvfb.env,
+            self.process = subprocess.Popen([game, *options], cwd=cwd, env=xvfb.env,
                                             stdout=subprocess.DEVNULL, stderr=errors)
 
     def wait(self, what, seconds=10):
@@ -522,6 +522,24 @@ def banner(arguments, workdir):
         xvfb.stop()
 
 
+def open_other_window(xvfb):
+    """Another program's small window, beside the game's."""
+    return subprocess.Popen(["xmessage", "-title", "other window", "-geometry", "+820+620", "other window"],
+                            env=xvfb.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def focus_other_window(xvfb):
+    """Gives the other window the keyboard: the game loses the focus."""
+    box = wait_for("the other window", lambda: xvfb.viewable_window_named("other window"))
+    xvfb.xdotool("windowfocus", "--sync", box)
+
+
+def end_process(process):
+    if process and process.poll() is None:
+        process.kill()
+        process.wait()
+
+
 def focus(arguments, workdir):
     """Another window taking the focus stops the game (the picture freezes
     while the disk was sliding); it goes on when the focus comes back."""
@@ -542,10 +560,8 @@ def focus(arguments, workdir):
             return first.changed(screenshot(xvfb)) > 100
         wait_for("the struck disk to move the picture", picture_moves)
 
-        other = subprocess.Popen(["xmessage", "-title", "other window", "-geometry", "+820+620", "other window"],
-                                 env=xvfb.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        box = wait_for("the other window", lambda: xvfb.viewable_window_named("other window"))
-        xvfb.xdotool("windowfocus", "--sync", box)
+        other = open_other_window(xvfb)
+        focus_other_window(xvfb)
         time.sleep(0.2)
         frozen = screenshot(xvfb)
         time.sleep(0.6)
@@ -559,9 +575,7 @@ def focus(arguments, workdir):
             raise Failure("the game ended, status %d" % game.process.returncode)
         escape(xvfb, game, "after the focus came back")
     finally:
-        if other and other.poll() is None:
-            other.kill()
-            other.wait()
+        end_process(other)
         if game:
             game.stop()
         xvfb.stop()
