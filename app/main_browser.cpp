@@ -14,6 +14,7 @@
 #include <cstdio>
 
 #include "app/app_state.h"
+#include "app/game_journal.h"
 #include "app/input.h"
 #include "app/main_loop.h"
 #include "app/tick_pacer.h"
@@ -43,16 +44,18 @@ void endMatch()
     EM_ASM(if (Module.onMatchEnded) Module.onMatchEnded(););
 }
 
-// The desktop game's tick less its wait: the keyboard, Escape, the phase
-// step, the cursor put back, the speed meter.
+// The desktop game's tick less its drawing and its wait: the keyboard and
+// cursor (through the journal's hook), Escape, the phase step, the cursor
+// put back, the speed meter.
 void tick()
 {
-    sampleKeyboard();
+    if (!readTickInput()) return;
     const bool locked = pointerLocked();
     const bool released = pointerWasLocked && !locked;
     pointerWasLocked = locked;
     if ((newlyPressed(VK_ESCAPE) || released) && gameState.phase != Title) endMatch();
     advancePhase();
+    endTick();
     recentreCursor();
     countFrame();
 }

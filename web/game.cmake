@@ -15,9 +15,6 @@ target_link_libraries(PkgConfig::SDL2_MIXER INTERFACE SDL2_mixer::SDL2_mixer-sta
 
 add_library(vantar_platform_sdl STATIC platform/window_system_sdl.cpp platform/timer_sdl.cpp)
 target_link_libraries(vantar_platform_sdl PUBLIC PkgConfig::SDL2)
-add_library(vantar_app_state STATIC app/app_state.cpp)
-add_library(vantar_main_loop STATIC app/main_loop.cpp app/tick_pacer.cpp)
-target_link_libraries(vantar_main_loop PUBLIC vantar_input vantar_game vantar_sound_effects vantar_app_state)
 
 foreach(fragment math loaders renderer)
   include(render/${fragment}.cmake)
@@ -44,7 +41,7 @@ foreach(file ${game_data})
 endforeach()
 list(APPEND preload "SHELL:--preload-file ${VANTAR_FONT_FILE}@/data/fonts/DejaVuSansMono.ttf")
 
-add_executable(vantar app/main_browser.cpp)
+add_executable(vantar app/main_browser.cpp app/tick_pacer.cpp)
 target_link_libraries(vantar PRIVATE vantar_main_loop vantar_input vantar_game vantar_sound_effects
                                      vantar_app_state vantar_platform_sdl vantar_render vantar_render_gl tonebox)
 # SDL's audio calls two library functions emscripten leaves out unless
