@@ -116,9 +116,10 @@ struct Parser {
 #if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 170000
         // This C++ library (the browser build's) has no from_chars for
         // floats; strtof reads the same decimal numbers, and the forms
-        // from_chars would not take (hexadecimal, leading space) are refused.
+        // from_chars would not take (a second sign, hexadecimal, space) are
+        // refused.
         const std::string text(first, last);
-        if (text.empty() || text.find_first_of("xX \t\r\n") != std::string::npos) return false;
+        if (text.empty() || text[0] == '+' || text.find_first_of("xX \t\r\n") != std::string::npos) return false;
         char* stop = nullptr;
         errno = 0;
         *value = std::strtof(text.c_str(), &stop);
