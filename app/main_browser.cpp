@@ -1,13 +1,13 @@
 // The game in a web page. Start-up, the phases, the controls and the
 // drawing are the desktop game's; what differs is what a page may do. It
 // cannot busy-wait, so the browser calls it once per animation frame and
-// the frame runs the 20 ms ticks that are due (app/tick_pacer.h). It may
-// not go full screen nor lock the pointer but on a click, so the page
-// offers full screen beside the canvas, and the page's script locks the
+// the frame runs the 20 ms ticks that are due (app/tick_pacer.h). It may go
+// full screen and lock the pointer only on the player's click or key, so
+// the page offers full screen beside the canvas and its script locks the
 // pointer on a click on the canvas (the racket then follows the mouse's
-// relative movement); that first click also starts the match. It must not close, so Escape, or the
-// pointer released any other way, ends the match and returns to the title,
-// where a click plays again.
+// relative movement); that first click also starts the match. It must not
+// close, so Escape, or the pointer let go any other way, ends the match and
+// returns to the title, where a click plays again.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 

@@ -49,8 +49,7 @@ target_link_libraries(vantar PRIVATE vantar_main_loop vantar_input vantar_game v
 file(WRITE ${CMAKE_BINARY_DIR}/audio_functions.rsp
      "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=[\"$autoResumeAudioContext\",\"$dynCall\"]")
 target_link_options(vantar PRIVATE ${preload} @${CMAKE_BINARY_DIR}/audio_functions.rsp
-  -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
-  -sEXPORTED_RUNTIME_METHODS=[ccall])
+  -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web)
 set_property(TARGET vantar APPEND PROPERTY LINK_DEPENDS ${game_data} ${VANTAR_FONT_FILE})
 set_target_properties(vantar PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VANTAR_PAGE_DIR})
 configure_file(${CMAKE_SOURCE_DIR}/web/index.html ${VANTAR_PAGE_DIR}/index.html COPYONLY)

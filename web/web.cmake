@@ -24,6 +24,4 @@ target_link_libraries(vantar-sim PRIVATE vantar_sim_core)
 target_link_options(vantar-sim PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1
   -sWASM_ASYNC_COMPILATION=0 -sALLOW_MEMORY_GROWTH=1)
 
-if(NOT VANTAR_WEB_SIM_ONLY AND EXISTS ${CMAKE_SOURCE_DIR}/web/game.cmake)
-  include(web/game.cmake)
-endif()
+include(web/game.cmake)
