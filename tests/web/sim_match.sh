@@ -12,10 +12,13 @@ trap 'rm -rf "$tmp"' EXIT
 failures=0
 for seed in $(seq 1 "$seeds"); do
   "$checker" input "$seed" "$frames" >"$tmp/input" || { echo "FAIL seed $seed: no input"; exit 1; }
-  "$native" --seed "$seed" --input "$tmp/input" >"$tmp/native"
-  native_status=$?
+  # Both at once.
+  "$native" --seed "$seed" --input "$tmp/input" >"$tmp/native" &
+  native_pid=$!
   node "$web" --seed "$seed" --input "$tmp/input" >"$tmp/web"
   web_status=$?
+  wait "$native_pid"
+  native_status=$?
   lines=$(wc -l <"$tmp/native")
   if [ "$native_status" -ne 0 ] || [ "$web_status" -ne 0 ]; then
     echo "FAIL seed $seed: exit statuses native $native_status, web $web_status"
