@@ -6,8 +6,9 @@
 // the page offers full screen beside the canvas and its script locks the
 // pointer on a click on the canvas (the racket then follows the mouse's
 // relative movement); that first click also starts the match. It must not
-// close, so Escape, or the pointer let go any other way, ends the match and
-// returns to the title, where a click plays again.
+// close, so Escape, or the pointer let go any other way while the page is
+// in sight, ends the match and returns to the title, where a click plays
+// again.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -70,8 +71,13 @@ void animationFrame()
 
 EM_BOOL visibilityChanged(int, const EmscriptenVisibilityChangeEvent* event, void*)
 {
-    // A page out of sight is not called; the time away is not owed.
-    if (event->hidden) pausePacer();
+    // A page out of sight is not called; the time away is not owed, and the
+    // pointer the browser takes back meanwhile is not the player's Escape:
+    // the match waits, and a click takes the pointer again.
+    if (event->hidden) {
+        pausePacer();
+        pointerWasLocked = false;
+    }
     return false;
 }
 

@@ -11,7 +11,8 @@ the sound held back; F goes full screen and back; a click locks the pointer,
 starts the sound and the match (START, then the score line and the speed
 meter); the racket follows the mouse's relative movement; the
 arrows move the camera; Escape releases the pointer and ends the match to
-the title, where a click plays again; no error on the console. It prints
+the title, where a click plays again; a page out of sight stands still and
+does not catch up; no error on the console. It prints
 the speed meter's reading and the page's frame times.
 """
 import argparse
@@ -288,7 +289,23 @@ def run(arguments, workdir):
         time.sleep(1.5)
         page.click()
         e2e.wait_for("the pointer lock again", page.pointer_locked, seconds=5)
-        shown(page, texts, e2e.START_BANNER, 5, "START again")
+
+        # At once another tab in front: the page stands still and does not
+        # catch up when it comes back (START, a second long, still shows
+        # after three seconds away); the match goes on, and a click takes
+        # the pointer again.
+        other = page.tools.call("Target.createTarget", url="about:blank")["targetId"]
+        e2e.wait_for("the page to go out of sight", lambda: page.evaluate("document.hidden"), seconds=5)
+        time.sleep(3)
+        page.tools.call("Target.closeTarget", targetId=other)
+        e2e.wait_for("the page to come back", lambda: not page.evaluate("document.hidden"), seconds=5)
+        if not e2e.shows(texts, page.screenshot("back"), e2e.START_BANNER):
+            raise Failure("the START banner went while the page was out of sight")
+        shown(page, texts, e2e.SCORE_LINE, 10, "play after coming back")
+        if page.message() != "click to take the mouse":
+            raise Failure("after coming back the page says %r" % page.message())
+        page.click()
+        e2e.wait_for("the pointer lock after coming back", page.pointer_locked, seconds=5)
 
         frames = page.evaluate("window.vantarFrames")
         work, gaps = frames["work"], frames["gaps"]
