@@ -19,12 +19,10 @@
 constexpr int ContextProfile = SDL_GL_CONTEXT_PROFILE_ES, ContextMajor = 3, ContextMinor = 0;
 // A context of the version asked for is what the browser gives, or none.
 inline bool glVersionSupported() { return true; }
-// What every shader starts with. ES has no BGRA vertex colours: the bytes
-// of an ARGB word (B, G, R, A in memory) arrive as RGBA and GlslBgra turns
-// them round.
-constexpr const char* GlslHeader =
-    "#version 300 es\nprecision highp float;\nprecision highp int;\n#define GlslBgra(c) ((c).bgra)\n";
-constexpr GLint DiffuseComponents = 4;
+// What every shader starts with.
+constexpr const char* GlslHeader = "#version 300 es\nprecision highp float;\nprecision highp int;\n";
+// The window's colour buffer, as glGetFramebufferAttachmentParameteriv names it.
+constexpr GLenum WindowColour = GL_BACK;
 
 inline void clearDepth(float z) { glClearDepthf(z); }
 
@@ -59,8 +57,8 @@ inline void readArgbPixels(GLsizei width, GLsizei height, std::uint32_t* argb)
 
 constexpr int ContextProfile = SDL_GL_CONTEXT_PROFILE_CORE, ContextMajor = 3, ContextMinor = 3;
 inline bool glVersionSupported() { return epoxy_gl_version() >= 33; }
-constexpr const char* GlslHeader = "#version 330 core\n#define GlslBgra(c) (c)\n";
-constexpr GLint DiffuseComponents = GL_BGRA;
+constexpr const char* GlslHeader = "#version 330 core\nprecision highp float;\nprecision highp int;\n";
+constexpr GLenum WindowColour = GL_BACK_LEFT;
 
 inline void clearDepth(float z) { glClearDepth(z); }
 
