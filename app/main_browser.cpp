@@ -30,7 +30,13 @@ namespace {
 
 constexpr int ShowDefault = 10;
 
+// A pointer let go counts as Escape once the page is still in sight this
+// many ticks later: a browser putting the page behind another tab lets go
+// of the pointer a moment before it says the page is out of sight.
+constexpr int ReleaseGraceTicks = 10;
+
 bool pointerWasLocked = false;
+int ticksSinceRelease = -1;  // -1: no release pending
 
 bool pointerLocked()
 {
@@ -52,9 +58,13 @@ void tick()
 {
     if (!readTickInput()) return;
     const bool locked = pointerLocked();
-    const bool released = pointerWasLocked && !locked;
+    if (pointerWasLocked && !locked) ticksSinceRelease = 0;
+    else if (ticksSinceRelease >= 0) ++ticksSinceRelease;
+    if (locked) ticksSinceRelease = -1;
     pointerWasLocked = locked;
-    if ((newlyPressed(VK_ESCAPE) || released) && gameState.phase != Title) endMatch();
+    const bool letGo = ticksSinceRelease >= ReleaseGraceTicks;
+    if (letGo) ticksSinceRelease = -1;
+    if ((newlyPressed(VK_ESCAPE) || letGo) && gameState.phase != Title) endMatch();
     advancePhase();
     endTick();
     recentreCursor();
@@ -77,6 +87,7 @@ EM_BOOL visibilityChanged(int, const EmscriptenVisibilityChangeEvent* event, voi
     if (event->hidden) {
         pausePacer();
         pointerWasLocked = false;
+        ticksSinceRelease = -1;
     }
     return false;
 }
