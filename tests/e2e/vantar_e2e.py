@@ -333,12 +333,12 @@ def escape(xvfb, game, where):
         raise Failure("Escape %s ended the game with status %d: %s" % (where, status, game.stderr()))
 
 
-def quiet_screenshot(xvfb):
+def quiet_screenshot(shoot):
     """A screenshot after a second and a bit without one: taking a picture
     holds up the X server, so the game may miss a frame slot while it is
     taken, and the speed meter shows the last whole second."""
     time.sleep(1.3)
-    return screenshot(xvfb)
+    return shoot()
 
 
 # A game built with the sanitizers draws a frame several times slower and
@@ -347,12 +347,12 @@ def quiet_screenshot(xvfb):
 FULL_SPEED_EXPECTED = os.environ.get("VANTAR_E2E_SANITIZED") != "1"
 
 
-def wait_for_play(xvfb, texts):
+def wait_for_play(shoot, texts):
     """Waits for the play screen: score line and speed meter at 100%."""
     def shown(shot):
         return shows(texts, shot, SCORE_LINE) and (not FULL_SPEED_EXPECTED or shows(texts, shot, SPEED_LINE))
     what = "the play screen with its score line at 0 - 0" + (" and the speed meter at 100%" if FULL_SPEED_EXPECTED else "")
-    return wait_for(what, lambda: (lambda shot: shot if shown(shot) else None)(quiet_screenshot(xvfb)), seconds=15)
+    return wait_for(what, lambda: (lambda shot: shot if shown(shot) else None)(quiet_screenshot(shoot)), seconds=15)
 
 
 def racket_centre(picture):
@@ -465,7 +465,7 @@ def play(arguments, workdir):
         # longer, and taking screenshots slows the game a little.
         if not 0.8 <= shown <= 4.0:
             raise Failure("the START banner lasted %.2f s, not about a second" % shown)
-        shot = wait_for_play(xvfb, texts)
+        shot = wait_for_play(lambda: screenshot(xvfb), texts)
         if shows(texts, shot, START_BANNER):
             raise Failure("START still shows in play")
 
@@ -522,9 +522,54 @@ def banner(arguments, workdir):
         xvfb.stop()
 
 
+def strike_disk(xvfb, shoot):
+    """Strikes the disk up the table, so that the picture moves."""
+    xvfb.xdotool("mousemove_relative", "--", "0", "-120")
+    time.sleep(0.1)
+
+    def picture_moves():
+        first = shoot()
+        time.sleep(0.1)
+        return first.changed(shoot()) > 100
+    wait_for("the struck disk to move the picture", picture_moves)
+
+
+def cpu_seconds(process):
+    """The processor time the process has used so far, all its threads."""
+    with open("/proc/%d/stat" % process.pid) as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    # utime and stime, the 14th and 15th fields, counted from the state (3rd).
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def stands_still_in_background(game, shoot, lose_focus, regain_focus, while_still=None):
+    """The focus lost while the disk slides: the picture freezes and stays
+    drawn, the game sleeps (under 0.1 s of processor time in 2 s); the focus
+    back, the picture moves again."""
+    lose_focus()
+    time.sleep(0.2)
+    frozen = shoot()
+    before = cpu_seconds(game.process)
+    time.sleep(2.0)
+    used = cpu_seconds(game.process) - before
+    still = shoot()
+    if frozen.changed(still) > 10:
+        raise Failure("the game went on drawing without the focus (%d pixels changed)" % frozen.changed(still))
+    if used >= 0.1:
+        raise Failure("the game used %.2f s of processor time in 2 s in the background" % used)
+    if while_still:
+        while_still(still)
+    regain_focus()
+    wait_for("the picture to move again", lambda: still.changed(shoot()) > 100, seconds=5)
+    if game.process.poll() is not None:
+        raise Failure("the game ended, status %d" % game.process.returncode)
+
+
 def focus(arguments, workdir):
     """Another window taking the focus stops the game (the picture freezes
-    while the disk was sliding); it goes on when the focus comes back."""
+    while the disk was sliding) and the game sleeps; a window moved over the
+    standing game and away again leaves its picture whole; it goes on when
+    the focus comes back."""
     texts = Texts(arguments.glyphs)
     xvfb = Xvfb()
     game = other = None
@@ -532,31 +577,28 @@ def focus(arguments, workdir):
         game, window = start_game(xvfb, arguments, workdir)
         wait_for("the title screen", lambda: shows(texts, screenshot(xvfb), TITLE_TEXTS[0]))
         press_left_button(xvfb)
-        wait_for_play(xvfb, texts)
-        # Strike the disk up the table, so that the picture moves.
-        xvfb.xdotool("mousemove_relative", "--", "0", "-120")
-        time.sleep(0.1)
-        def picture_moves():
-            first = screenshot(xvfb)
-            time.sleep(0.1)
-            return first.changed(screenshot(xvfb)) > 100
-        wait_for("the struck disk to move the picture", picture_moves)
+        wait_for_play(lambda: screenshot(xvfb), texts)
+        strike_disk(xvfb, lambda: screenshot(xvfb))
 
         other = subprocess.Popen(["xmessage", "-title", "other window", "-geometry", "+820+620", "other window"],
                                  env=xvfb.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         box = wait_for("the other window", lambda: xvfb.viewable_window_named("other window"))
-        xvfb.xdotool("windowfocus", "--sync", box)
-        time.sleep(0.2)
-        frozen = screenshot(xvfb)
-        time.sleep(0.6)
-        still = screenshot(xvfb)
-        if frozen.changed(still) > 10:
-            raise Failure("the game went on drawing without the focus (%d pixels changed)" % frozen.changed(still))
 
-        xvfb.xdotool("windowfocus", "--sync", window)
-        wait_for("the picture to move again", lambda: still.changed(screenshot(xvfb)) > 100, seconds=5)
-        if game.process.poll() is not None:
-            raise Failure("the game ended, status %d" % game.process.returncode)
+        def uncover(still):
+            # Without a compositor the part of the game a window covered is
+            # gone once it moves away, until the game draws it again.
+            xvfb.xdotool("windowmove", "--sync", box, "200", "150")
+            time.sleep(0.3)
+            xvfb.xdotool("windowmove", "--sync", box, "820", "620")
+            time.sleep(0.3)
+            shot = screenshot(xvfb)
+            if still.changed(shot) > 10:
+                raise Failure("the standing game did not draw again where a window uncovered it "
+                              "(%d pixels changed)" % still.changed(shot))
+
+        stands_still_in_background(game, lambda: screenshot(xvfb),
+                                   lambda: xvfb.xdotool("windowfocus", "--sync", box),
+                                   lambda: xvfb.xdotool("windowfocus", "--sync", window), uncover)
         escape(xvfb, game, "after the focus came back")
     finally:
         if other and other.poll() is None:
