@@ -50,4 +50,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
+# SDL shows its message boxes on Wayland through zenity; without it the
+# screen-mode prompt is not asked there and the game opens a window.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "zenity")
 include(CPack)

@@ -206,7 +206,12 @@ class Weston:
              "--width=%d" % width, "--height=%d" % height, "--config=" + config, "--log=" + self.log],
             env=dict(xvfb.env, XDG_RUNTIME_DIR=runtime), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         # Its clients see only weston: the X server under it is not theirs.
-        self.env = dict(xvfb.env, XDG_RUNTIME_DIR=runtime, WAYLAND_DISPLAY=self.SOCKET, NO_AT_BRIDGE="1")
+        # Nor decorations, which libdecor draws where its plugin is
+        # installed: the window is the game's picture alone.
+        no_plugins = os.path.join(workdir, "no-decorations")
+        os.mkdir(no_plugins)
+        self.env = dict(xvfb.env, XDG_RUNTIME_DIR=runtime, WAYLAND_DISPLAY=self.SOCKET, NO_AT_BRIDGE="1",
+                        LIBDECOR_PLUGIN_DIR=no_plugins)
         del self.env["DISPLAY"]
         try:
             wait_for("weston's desktop", self.desktop_shown, seconds=15)
@@ -503,11 +508,12 @@ def quiet_screenshot(shoot):
 FULL_SPEED_EXPECTED = os.environ.get("VANTAR_E2E_SANITIZED") != "1"
 
 
-def wait_for_play(shoot, texts):
-    """Waits for the play screen: score line and speed meter at 100%."""
+def wait_for_play(shoot, texts, full_speed=FULL_SPEED_EXPECTED):
+    """Waits for the play screen: score line and (with `full_speed`) the
+    speed meter at 100%."""
     def shown(shot):
-        return shows(texts, shot, SCORE_LINE) and (not FULL_SPEED_EXPECTED or shows(texts, shot, SPEED_LINE))
-    what = "the play screen with its score line at 0 - 0" + (" and the speed meter at 100%" if FULL_SPEED_EXPECTED else "")
+        return shows(texts, shot, SCORE_LINE) and (not full_speed or shows(texts, shot, SPEED_LINE))
+    what = "the play screen with its score line at 0 - 0" + (" and the speed meter at 100%" if full_speed else "")
     return wait_for(what, lambda: (lambda shot: shot if shown(shot) else None)(quiet_screenshot(shoot)), seconds=15)
 
 
@@ -911,7 +917,9 @@ def wayland(arguments, workdir):
 
         press_left_button(xvfb)
         wait_for("the START banner", lambda: shows(texts, shoot(), START_BANNER), seconds=5)
-        racket_follows_mouse(xvfb, shoot, wait_for_play(shoot, texts))
+        # Weston composes on the processor too, beside the game's software
+        # renderer: the meter's full speed is the X11 tests' to check.
+        racket_follows_mouse(xvfb, shoot, wait_for_play(shoot, texts, full_speed=False))
         # The racket back in front of the disk, to strike it.
         xvfb.xdotool("mousemove_relative", "--", "80", "40")
         time.sleep(0.3)

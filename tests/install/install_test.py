@@ -235,7 +235,8 @@ def package(arguments, workdir):
     if len(debs) != 1:
         raise Failure("cpack made %d packages" % len(debs))
     deb = debs[0]
-    for field, value in (("Package", "vantar"), ("Version", arguments.version), ("Section", "games")):
+    for field, value in (("Package", "vantar"), ("Version", arguments.version), ("Section", "games"),
+                         ("Recommends", "zenity")):
         got = check(["dpkg-deb", "-f", deb, field], "dpkg-deb -f").strip()
         if got != value:
             raise Failure("the package's %s is %r, not %r" % (field, got, value))
