@@ -21,14 +21,52 @@ constexpr float MouseScale = 0.005f;          // table units per pixel
 
 constexpr std::uint8_t KeyDown = 0x80;
 
+const struct {
+    int bit;
+    int key;
+} InputKeys[] = {
+    {InputLeftButton, VK_LBUTTON}, {InputUp, VK_UP},       {InputDown, VK_DOWN},
+    {InputLeft, VK_LEFT},          {InputRight, VK_RIGHT}, {InputEscape, VK_ESCAPE},
+};
+
 }  // namespace
 
 void sampleKeyboard()
 {
-    std::memcpy(keyboard.previousKeys, keyboard.currentKeys, sizeof keyboard.currentKeys);
-    // A failed reading counts as no key change.
+    // A failed key reading counts as no key change, a failed cursor reading
+    // as no movement.
     std::uint8_t keys[256];
-    if (getKeyboardState(keys)) std::memcpy(keyboard.currentKeys, keys, sizeof keys);
+    if (!getKeyboardState(keys)) std::memcpy(keys, keyboard.currentKeys, sizeof keys);
+    int x = CursorCentreX;
+    int y = CursorCentreY;
+    if (!getCursorPos(&x, &y)) {
+        x = CursorCentreX;
+        y = CursorCentreY;
+    }
+    takeReading(keys, x, y);
+}
+
+void takeReading(const std::uint8_t keys[256], int cursorX, int cursorY)
+{
+    std::memcpy(keyboard.previousKeys, keyboard.currentKeys, sizeof keyboard.currentKeys);
+    std::memcpy(keyboard.currentKeys, keys, sizeof keyboard.currentKeys);
+    keyboard.cursorX = cursorX;
+    keyboard.cursorY = cursorY;
+}
+
+void keysOfMask(int mask, std::uint8_t keys[256])
+{
+    std::memset(keys, 0, 256);
+    for (const auto& input : InputKeys)
+        if (mask & input.bit) keys[input.key] = KeyDown;
+}
+
+int maskOfKeys(const std::uint8_t keys[256])
+{
+    int mask = 0;
+    for (const auto& input : InputKeys)
+        if (keys[input.key] & KeyDown) mask |= input.bit;
+    return mask;
 }
 
 bool newlyPressed(int key)
@@ -65,13 +103,9 @@ void applyPlayControls()
 
     // A cursor right of the centre moves the racket toward -x, one below it
     // toward the player's end: with the camera behind the player's end the
-    // racket follows the mouse on screen. A failed reading is no movement.
-    int x = CursorCentreX;
-    int y = CursorCentreY;
-    if (!getCursorPos(&x, &y)) {
-        x = CursorCentreX;
-        y = CursorCentreY;
-    }
+    // racket follows the mouse on screen.
+    const int x = keyboard.cursorX;
+    const int y = keyboard.cursorY;
     // The offsets are taken in 64 bits: a cursor reading near the ends of the
     // int range (vantar-sim takes any int) would overflow the subtraction.
     Racket& racket = gameState.rackets[PlayerRacket];

@@ -3,10 +3,13 @@
 #pragma once
 #include <cstdint>
 
-// Two frames of key states indexed by virtual-key code; bit 7 set while down.
+// Two frames of key states indexed by virtual-key code, bit 7 set while
+// down, and the cursor position read with the current ones: everything a
+// tick reads from the player is taken once, at its start.
 struct KeyboardSnapshot {
     std::uint8_t previousKeys[256];
     std::uint8_t currentKeys[256];
+    int cursorX, cursorY;
 };
 
 extern KeyboardSnapshot keyboard;
@@ -16,9 +19,26 @@ extern KeyboardSnapshot keyboard;
 constexpr int CursorCentreX = 400;
 constexpr int CursorCentreY = 300;
 
+// The inputs the game acts on, as bits of one number: the MASK of a line of
+// vantar-sim's input and of a match journal.
+enum InputBit : int {
+    InputLeftButton = 1,
+    InputUp = 2,
+    InputDown = 4,
+    InputLeft = 8,
+    InputRight = 16,
+    InputEscape = 32,
+};
+
 // Once per tick: this frame's states become the previous ones, then the
-// current ones are read.
+// current ones and the cursor are read from the window system.
 void sampleKeyboard();
+// The same with readings from elsewhere (a journal being replayed).
+void takeReading(const std::uint8_t keys[256], int cursorX, int cursorY);
+
+// The keys of the inputs in `mask` down, every other key up; and back.
+void keysOfMask(int mask, std::uint8_t keys[256]);
+int maskOfKeys(const std::uint8_t keys[256]);
 bool newlyPressed(int key);
 bool isHeld(int key);
 

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 
 #include "app/app_state.h"
+#include "app/game_journal.h"
 #include "app/input.h"
 #include "game/game_state.h"
 #include "game/random.h"
@@ -96,7 +96,7 @@ bool createGameWindow(void* instance, int showCommand)
 
 bool startUp()
 {
-    seedRandom(static_cast<unsigned>(std::time(nullptr)));
+    seedRandom(matchSeed());
     if (!initGraphics()) {
         releaseGraphics();
         return false;
@@ -160,10 +160,15 @@ std::intptr_t handleWindowMessage(WindowHandle window, unsigned message, std::ui
 
 void tickFrame()
 {
-    sampleKeyboard();
+    // A replayed journal that has run out ends the game before the tick.
+    if (!readTickInput()) {
+        running = 0;
+        return;
+    }
     // Escape ends the loop after this tick, which still runs whole.
     if (newlyPressed(VK_ESCAPE)) running = 0;
     advancePhase();
+    endTick();
     recentreCursor();
     renderFrame();
     waitFrameSlot();

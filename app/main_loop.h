@@ -6,9 +6,12 @@
 #include "platform/window_system.h"
 
 // Process exit statuses: a normal end is success, every start-up failure
-// (no display, no window class, no window, no graphics device) is not.
+// (no display, no window class, no window, no graphics device, a journal or
+// trace that cannot be written) is not; a bad command line or a journal to
+// replay that is none is a usage error.
 constexpr int ExitNormal = 0;
 constexpr int ExitFailure = 1;
+constexpr int ExitBadUsage = 2;
 
 // The whole run; returns the process exit status. The previous instance and
 // the command line are not used.

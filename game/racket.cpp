@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/game_state.h"
+#include "game/portable_math.h"
 #include "sound/sound_effects.h"
 
 namespace {
@@ -18,7 +19,7 @@ constexpr float PushOutDistance = 0.38f;
 constexpr float ContactLoss = 0.95f;
 
 // The angle of (p, q), x component first; 0 for the zero vector.
-float angleOf(float p, float q) { return p == 0.0f && q == 0.0f ? 0.0f : atan2f(p, q); }
+float angleOf(float p, float q) { return p == 0.0f && q == 0.0f ? 0.0f : portableAtan2f(p, q); }
 
 }  // namespace
 
@@ -71,8 +72,8 @@ void stepRacket(int index)
     const float normal = angleOf(racket.x - disk.x, racket.z - disk.z);
     const float outgoing = normal - (incoming - normal);
     const float relativeSpeed = sqrtf(rx * rx + rz * rz);
-    disk.vx = mx - relativeSpeed * sinf(outgoing);
-    disk.vz = mz - relativeSpeed * cosf(outgoing);
+    disk.vx = mx - relativeSpeed * portableSinf(outgoing);
+    disk.vz = mz - relativeSpeed * portableCosf(outgoing);
 
     playImpact(relativeSpeed);
 

@@ -3,6 +3,7 @@
 #include "platform/dynamic_library.h"
 
 SoundLibrary soundLibrary;
+void (*soundPlayListener)(int slot, int volume) = nullptr;
 
 namespace {
 
@@ -47,6 +48,7 @@ void DSload(const char* path, int slot)
 
 void DSplay(int slot, int volume)
 {
+    if (soundPlayListener) soundPlayListener(slot, volume);
     if (soundLibrary.DSplay) soundLibrary.DSplay(slot, volume);
 }
 

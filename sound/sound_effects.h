@@ -36,6 +36,10 @@ void DSload(const char* path, int slot);
 void DSplay(int slot, int volume);
 void DSend();
 
+// Told of every DSplay call the game makes, whether or not a library plays
+// it: the traces of vantar-sim and of the game write them down. Null: nobody.
+extern void (*soundPlayListener)(int slot, int volume);
+
 // The impact sound for a contact at `speed` table units per step: silent
 // for slow contacts, louder for harder ones.
 void playImpact(float speed);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/input.h"
+#include "app/trace.h"
 #include "game/game_state.h"
 #include "game/random.h"
 #include "platform/scripted_platform.h"
@@ -19,13 +20,7 @@ void startSimulation(unsigned seed)
 
 bool simulateFrame(int x, int y, int mask)
 {
-    std::memset(scripted.keys, 0, sizeof scripted.keys);
-    const struct { int bit; int key; } inputs[] = {
-        {SimLeftButton, VK_LBUTTON}, {SimUp, VK_UP},       {SimDown, VK_DOWN},
-        {SimLeft, VK_LEFT},          {SimRight, VK_RIGHT}, {SimEscape, VK_ESCAPE},
-    };
-    for (const auto& input : inputs)
-        if (mask & input.bit) scripted.keys[input.key] = 0x80;
+    keysOfMask(mask, scripted.keys);
     scripted.cursorX = x;
     scripted.cursorY = y;
 
@@ -39,12 +34,6 @@ bool simulateFrame(int x, int y, int mask)
 
 void printSimState(std::FILE* out, long frame)
 {
-    const GameState& g = gameState;
-    const Racket& r0 = g.rackets[0];
-    const Racket& r1 = g.rackets[1];
-    std::fprintf(out,
-                 "%ld %d %d %d %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %d %.9g %d %.9g\n",
-                 frame, g.playerScore, g.computerScore, static_cast<int>(g.phase), g.disk.x, g.disk.z,
-                 g.disk.vx, g.disk.vz, r0.x, r0.z, r0.dx, r0.dz, r1.x, r1.z, r1.dx, r1.dz,
-                 static_cast<int>(g.goalMouth), g.cameraPitch, g.phaseTimer, g.cameraDistance);
+    char line[TraceLineCapacity];
+    std::fwrite(line, 1, static_cast<std::size_t>(formatTraceState(line, frame)), out);
 }

@@ -1,8 +1,9 @@
 // vantar-sim [--seed N] [--frames N] [--input FILE]
 //
 // Replays a match without window, graphics or sound device. Input: one line
-// a frame, "X Y MASK" (cursor position, inputs held). Output: every sound
-// call as "sound SLOT VOLUME", and the match state after each frame.
+// a frame, "X Y MASK" (cursor position, inputs held), or a match journal of
+// the game, whose first line gives the seed. Output: the trace, every sound
+// call as "sound SLOT VOLUME" and the match state after each frame.
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -11,18 +12,20 @@
 #include <ctime>
 #include <string>
 
+#include "app/input.h"
+#include "app/journal.h"
+#include "app/trace.h"
 #include "sound/sound_effects.h"
 #include "tools/sim_runner.h"
 
 namespace {
 
 constexpr int BadUsage = 2;
-constexpr std::size_t LongestLine = 4096;
 
-int reportSound(int slot, int volume)
+void printSound(int slot, int volume)
 {
-    std::printf("sound %d %d\n", slot, volume);
-    return 1;
+    char line[TraceLineCapacity];
+    std::fwrite(line, 1, static_cast<std::size_t>(formatTraceSound(line, slot, volume)), stdout);
 }
 
 [[noreturn]] void fail(const std::string& message)
@@ -36,62 +39,8 @@ void usage()
 {
     std::printf("usage: vantar-sim [--seed N] [--frames N] [--input FILE]\n"
                 "Reads one line per frame, \"X Y MASK\": the cursor position and the inputs held\n"
-                "(1 left button, 2 Up, 4 Down, 8 Left, 16 Right, 32 Escape).\n");
-}
-
-// A whole decimal number within [low, high], nothing else.
-bool parseNumber(const char* text, long long low, long long high, long long* value)
-{
-    if (!*text) return false;
-    char* end = nullptr;
-    errno = 0;
-    long long parsed = std::strtoll(text, &end, 10);
-    if (errno != 0 || *end != '\0' || parsed < low || parsed > high) return false;
-    *value = parsed;
-    return true;
-}
-
-enum class LineRead { Line, End, TooLong, Binary };
-
-LineRead readLine(std::FILE* in, std::string* line)
-{
-    line->clear();
-    int c = std::getc(in);
-    if (c == EOF) return LineRead::End;
-    bool tooLong = false;
-    bool binary = false;
-    for (; c != EOF && c != '\n'; c = std::getc(in)) {
-        if (c == '\0') binary = true;
-        if (line->size() < LongestLine)
-            line->push_back(static_cast<char>(c));
-        else
-            tooLong = true;
-    }
-    if (tooLong) return LineRead::TooLong;
-    if (binary) return LineRead::Binary;
-    return LineRead::Line;
-}
-
-// "X Y MASK", or an empty line for the centred cursor and nothing held.
-bool parseFrameLine(const std::string& line, int* x, int* y, int* mask)
-{
-    const char* p = line.c_str();
-    int* fields[3] = {x, y, mask};
-    *x = 400;
-    *y = 300;
-    *mask = 0;
-    int count = 0;
-    while (true) {
-        while (*p == ' ' || *p == '\t' || *p == '\r') ++p;
-        if (!*p) break;
-        const char* start = p;
-        while (*p && *p != ' ' && *p != '\t' && *p != '\r') ++p;
-        if (count == 3) return false;
-        long long value = 0;
-        if (!parseNumber(std::string(start, p).c_str(), INT_MIN, INT_MAX, &value)) return false;
-        *fields[count++] = static_cast<int>(value);
-    }
-    return count == 0 || count == 3;
+                "(1 left button, 2 Up, 4 Down, 8 Left, 16 Right, 32 Escape). A match journal of\n"
+                "the game (vantar --record) is read too: its first line gives the seed.\n");
 }
 
 }  // namespace
@@ -115,11 +64,11 @@ int main(int argc, char** argv)
         const char* value = argv[++i];
         long long number = 0;
         if (option == "--seed") {
-            if (!parseNumber(value, 0, UINT_MAX, &number)) fail("--seed takes a whole number from 0 to 4294967295");
+            if (!parseWholeNumber(value, 0, UINT_MAX, &number)) fail("--seed takes a whole number from 0 to 4294967295");
             seed = static_cast<unsigned>(number);
             seeded = true;
         } else if (option == "--frames") {
-            if (!parseNumber(value, 0, LLONG_MAX, &number)) fail("--frames takes a whole number, 0 or more");
+            if (!parseWholeNumber(value, 0, LLONG_MAX, &number)) fail("--frames takes a whole number, 0 or more");
             frames = number;
         } else {
             inputPath = value;
@@ -132,27 +81,35 @@ int main(int argc, char** argv)
         if (!in) fail(std::string("cannot read ") + inputPath + ": " + std::strerror(errno));
     }
 
+    // A journal's first line gives the seed; plain input has none.
+    JournalReader reader{};
+    reader.file = in;
+    unsigned journalSeed = 0;
+    const JournalRead header = readJournalHeader(reader, &journalSeed);
+    if (header == JournalRead::Bad) fail(reader.error);
+    if (header == JournalRead::Header) {
+        if (seeded && seed != journalSeed)
+            fail("--seed " + std::to_string(seed) + " disagrees with the journal's seed " +
+                 std::to_string(journalSeed));
+        seed = journalSeed;
+        seeded = true;
+    }
+
     startSimulation(seeded ? seed : static_cast<unsigned>(std::time(nullptr)));
-    soundLibrary = SoundLibrary{};
-    soundLibrary.DSplay = reportSound;
+    soundPlayListener = printSound;
 
     bool inputEnded = false;
-    std::string line;
     for (long long frame = 0; frames < 0 || frame < frames; ++frame) {
-        int x = 400, y = 300, mask = 0;
+        JournalTick tick{CursorCentreX, CursorCentreY, 0};
         if (!inputEnded) {
-            LineRead read = readLine(in, &line);
-            const std::string where = "line " + std::to_string(frame + 1);
-            if (read == LineRead::End) {
+            const JournalRead read = readJournalTick(reader, &tick);
+            if (read == JournalRead::Bad) fail(reader.error);
+            if (read == JournalRead::End) {
                 inputEnded = true;
                 if (frames < 0) break;
-            } else if (read == LineRead::TooLong) {
-                fail(where + ": longer than " + std::to_string(LongestLine) + " characters");
-            } else if (read == LineRead::Binary || !parseFrameLine(line, &x, &y, &mask)) {
-                fail(where + ": expected three integers \"X Y MASK\"");
             }
         }
-        const bool escape = simulateFrame(x, y, mask);
+        const bool escape = simulateFrame(tick.x, tick.y, tick.mask);
         printSimState(stdout, static_cast<long>(frame));
         if (escape) break;
     }

@@ -14,40 +14,12 @@
 #include "game/game_state.h"
 #include "platform/scripted_platform.h"
 #include "platform/virtual_keys.h"
+#include "tests/app/main_loop_fixture.h"
 #include "tests/app/shell_fakes.h"
 
 namespace {
 
 using Calls = std::vector<std::string>;
-
-class MainLoopTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        resetScriptedPlatform();
-        resetShellFakes();
-        running = 0;
-        fullScreen = 0;
-        gameWindow = NoWindow;
-        frameClock = FrameClock{};
-        speedMeter = SpeedMeter{};
-        keyboard = KeyboardSnapshot{};
-        gameState = GameState{};
-        // A clock that a busy wait can run down: far from 0, one ms a reading.
-        scripted.clock = 100000;
-        scripted.clockStep = 1;
-    }
-
-    // The window and the start-up of a normal run, the list emptied after.
-    void startGame()
-    {
-        ASSERT_TRUE(createGameWindow(nullptr, 10));
-        ASSERT_TRUE(startUp());
-        shellFakes.calls.clear();
-    }
-
-    void holdKey(int key) { scripted.keys[key] = 0x80; }
-};
 
 TEST_F(MainLoopTest, AsksForTheGameWindowInEitherScreenMode)
 {

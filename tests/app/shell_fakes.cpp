@@ -62,5 +62,6 @@ void freeSoundLibrary() { record("freeSoundLibrary"); }
 void DSinit(std::uintptr_t window) { record("DSinit " + std::to_string(window)); }
 void DSload(const char* path, int slot) { record("DSload " + std::string(path) + " " + std::to_string(slot)); }
 void DSplay(int, int) {}
+void (*soundPlayListener)(int slot, int volume) = nullptr;
 void DSend() { record("DSend"); }
 void playImpact(float) {}

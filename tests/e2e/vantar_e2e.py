@@ -148,13 +148,13 @@ class Xvfb:
 
 
 class Game:
-    def __init__(self, display, game, workdir, cwd=REPO_ROOT):
+    def __init__(self, display, game, workdir, cwd=REPO_ROOT, options=()):
         """Runs the game on `display` (an Xvfb, or the environment of another
         display server)."""
         self.stderr_path = os.path.join(workdir, "stderr.txt")
         env = display if isinstance(display, dict) else display.env
         with open(self.stderr_path, "w") as errors:
-            self.process = subprocess.Popen([game], cwd=cwd, env=env,
+            self.process = subprocess.Popen([game, *options], cwd=cwd, env=env,
                                             stdout=subprocess.DEVNULL, stderr=errors)
 
     def wait(self, what, seconds=10):
@@ -742,6 +742,24 @@ def stands_still_in_background(game, shoot, lose_focus, regain_focus, while_stil
         raise Failure("the game ended, status %d" % game.process.returncode)
 
 
+def open_other_window(xvfb):
+    """Another program's small window, beside the game's."""
+    return subprocess.Popen(["xmessage", "-title", "other window", "-geometry", "+820+620", "other window"],
+                            env=xvfb.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def focus_other_window(xvfb):
+    """Gives the other window the keyboard: the game loses the focus."""
+    box = wait_for("the other window", lambda: xvfb.viewable_window_named("other window"))
+    xvfb.xdotool("windowfocus", "--sync", box)
+
+
+def end_process(process):
+    if process and process.poll() is None:
+        process.kill()
+        process.wait()
+
+
 def focus(arguments, workdir):
     """Another window taking the focus stops the game (the picture freezes
     while the disk was sliding) and the game sleeps; a window moved over the
@@ -757,8 +775,7 @@ def focus(arguments, workdir):
         wait_for_play(lambda: screenshot(xvfb), texts)
         strike_disk(xvfb, lambda: screenshot(xvfb))
 
-        other = subprocess.Popen(["xmessage", "-title", "other window", "-geometry", "+820+620", "other window"],
-                                 env=xvfb.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        other = open_other_window(xvfb)
         box = wait_for("the other window", lambda: xvfb.viewable_window_named("other window"))
 
         def uncover(still):
@@ -774,13 +791,11 @@ def focus(arguments, workdir):
                               "(%d pixels changed)" % still.changed(shot))
 
         stands_still_in_background(game, lambda: screenshot(xvfb),
-                                   lambda: xvfb.xdotool("windowfocus", "--sync", box),
+                                   lambda: focus_other_window(xvfb),
                                    lambda: xvfb.xdotool("windowfocus", "--sync", window), uncover)
         escape(xvfb, game, "after the focus came back")
     finally:
-        if other and other.poll() is None:
-            other.kill()
-            other.wait()
+        end_process(other)
         if game:
             game.stop()
         xvfb.stop()

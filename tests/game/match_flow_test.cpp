@@ -40,7 +40,7 @@ TEST_F(MatchFlow, StartUpShowsTheTitleTableau)
     EXPECT_EQ(gameState.playerScore + gameState.computerScore, 0);
 
     // Nothing moves on the title screen: not the mouse, not the camera keys.
-    frames(5, 700, 100, SimUp | SimRight);
+    frames(5, 700, 100, InputUp | InputRight);
     EXPECT_EQ(gameState.phase, Title);
     EXPECT_EQ(racket(PlayerRacket).dx, 0.0f);
     EXPECT_EQ(gameState.cameraPitch, 0.17453289f);
@@ -48,7 +48,7 @@ TEST_F(MatchFlow, StartUpShowsTheTitleTableau)
 
 TEST_F(MatchFlow, StartBannerLastsFiftyFramesThenPlayBegins)
 {
-    simulateFrame(400, 300, SimLeftButton);  // the press: drawn in Start
+    simulateFrame(400, 300, InputLeftButton);  // the press: drawn in Start
     EXPECT_EQ(gameState.phase, Start);
     EXPECT_EQ(gameState.cameraPitch, 0.52359867f);
     EXPECT_EQ(gameState.cameraDistance, 4.6f);
@@ -66,16 +66,16 @@ TEST_F(MatchFlow, OnlyANewPressStartsAMatch)
 {
     // Held from before start-up: the first frame counts it as new.
     startSimulation(1);
-    simulateFrame(400, 300, SimLeftButton);
+    simulateFrame(400, 300, InputLeftButton);
     EXPECT_EQ(gameState.phase, Start);
 
     // Held on into the next title screen: nothing until released.
     gameState.phase = MatchOver;
     gameState.phaseTimer = 2;
-    frames(5, 400, 300, SimLeftButton);
+    frames(5, 400, 300, InputLeftButton);
     EXPECT_EQ(gameState.phase, Title);
     simulateFrame(400, 300, 0);
-    simulateFrame(400, 300, SimLeftButton);
+    simulateFrame(400, 300, InputLeftButton);
     EXPECT_EQ(gameState.phase, Start);
 }
 
@@ -119,7 +119,7 @@ TEST_F(MatchFlow, GoalsCountServeAndEndTheMatchAtSeven)
 
 TEST_F(MatchFlow, SecondStepAfterAGoalLeavesTheFreshServe)
 {
-    simulateFrame(400, 300, SimLeftButton);
+    simulateFrame(400, 300, InputLeftButton);
     frames(50);
     ASSERT_EQ(gameState.phase, Play);
     gameState.goalMouth = ComputerEnd;
@@ -151,7 +151,7 @@ TEST_F(MatchFlow, MatchOverReturnsToTitleKeepingTheMatch)
     EXPECT_EQ(gameState.computerScore, 3);
     EXPECT_EQ(gameState.cameraPitch, 1.0f);
     EXPECT_EQ(disk().z, -1.0f);
-    simulateFrame(400, 300, SimLeftButton);
+    simulateFrame(400, 300, InputLeftButton);
     EXPECT_EQ(gameState.playerScore, 0);
     EXPECT_EQ(gameState.computerScore, 0);
     EXPECT_EQ(gameState.cameraPitch, 0.52359867f);
@@ -159,9 +159,9 @@ TEST_F(MatchFlow, MatchOverReturnsToTitleKeepingTheMatch)
 
 TEST_F(MatchFlow, CameraSurvivesAGoalAndItsBanner)
 {
-    simulateFrame(400, 300, SimLeftButton);
+    simulateFrame(400, 300, InputLeftButton);
     frames(50);
-    frames(4, 400, 300, SimUp | SimLeft);
+    frames(4, 400, 300, InputUp | InputLeft);
     const float pitch = gameState.cameraPitch;
     const float distance = gameState.cameraDistance;
     EXPECT_GT(pitch, 0.52359867f);
@@ -180,13 +180,13 @@ struct CameraCase {
 };
 
 const CameraCase cameraCases[] = {
-    {0.52359867f, 4.6f, SimUp, 0.52359867f + 0.026179934f, 4.6f},
-    {1.54f, 4.6f, SimUp, 1.5533427f, 4.6f},
-    {0.18f, 4.6f, SimDown, 0.17453289f, 4.6f},
-    {1.55f, 4.6f, SimUp | SimDown, 1.5533427f - 0.026179934f, 4.6f},  // Up clamps first, then Down
-    {0.52359867f, 3.05f, SimLeft, 0.52359867f, 3.0f},
-    {0.52359867f, 5.45f, SimRight, 0.52359867f, 5.5f},
-    {0.52359867f, 3.0f, SimLeft | SimRight, 0.52359867f, 3.1f},
+    {0.52359867f, 4.6f, InputUp, 0.52359867f + 0.026179934f, 4.6f},
+    {1.54f, 4.6f, InputUp, 1.5533427f, 4.6f},
+    {0.18f, 4.6f, InputDown, 0.17453289f, 4.6f},
+    {1.55f, 4.6f, InputUp | InputDown, 1.5533427f - 0.026179934f, 4.6f},  // Up clamps first, then Down
+    {0.52359867f, 3.05f, InputLeft, 0.52359867f, 3.0f},
+    {0.52359867f, 5.45f, InputRight, 0.52359867f, 5.5f},
+    {0.52359867f, 3.0f, InputLeft | InputRight, 0.52359867f, 3.1f},
 };
 
 TEST_F(MatchFlow, CameraKeysMoveAndClampInPlay)
@@ -230,7 +230,7 @@ TEST_F(MatchFlow, KeyTestsReadBitSevenOfTwoFrames)
     scripted.keys[VK_ESCAPE] = 0;
     sampleKeyboard();
     EXPECT_FALSE(isHeld(VK_ESCAPE));
-    EXPECT_TRUE(simulateFrame(400, 300, SimEscape)) << "escape is reported in any phase";
+    EXPECT_TRUE(simulateFrame(400, 300, InputEscape)) << "escape is reported in any phase";
 }
 
 TEST_F(MatchFlow, VolumeRule)

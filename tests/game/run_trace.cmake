@@ -1,9 +1,15 @@
-# Runs vantar-sim on each trace/<name>.in and compares its output with
-# trace/<name>.expected, line for line.
-file(GLOB inputs ${DIR}/*.in)
+# Runs vantar-sim on each trace/<name>.in (with seed 1) and each
+# trace/<name>.journal (with the seed of its first line) and compares its
+# output with trace/<name>.expected, byte for byte.
+file(GLOB inputs ${DIR}/*.in ${DIR}/*.journal)
 foreach(input ${inputs})
   get_filename_component(name ${input} NAME_WE)
-  execute_process(COMMAND ${SIM} --seed 1 --input ${input}
+  get_filename_component(kind ${input} EXT)
+  set(seed)
+  if(kind STREQUAL ".in")
+    set(seed --seed 1)
+  endif()
+  execute_process(COMMAND ${SIM} ${seed} --input ${input}
                   OUTPUT_VARIABLE actual RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "${name}: vantar-sim exited with ${status}")

@@ -40,6 +40,15 @@ expect_error "number too large" "line 1" "99999999999 300 0\n"
 expect_error "binary data" "line 1" "400 \0300 0\n"
 expect_error "overlong line" "line 1" "$(head -c 5000 /dev/zero | tr '\0' ' ')1 2 3\n"
 
+# A match journal: its first line gives the seed, which an explicit --seed
+# (1 here) must not contradict; its line numbers count that first line.
+expect_error "journal seed against --seed" "--seed 1 disagrees with the journal's seed 7" "vantar-journal 1 seed 7\n400 300 0\n"
+expect_error "bad journal header" "line 1: the seed" "vantar-journal 1 seed 1x\n400 300 0\n"
+expect_error "journal of another version" "line 1: journal version 3" "vantar-journal 3 seed 1\n"
+expect_error "bad journal line" "line 3" "vantar-journal 1 seed 1\n400 300 0\n400 300\n"
+expect_frames "journal with the seed of --seed" 2 "vantar-journal 1 seed 1\n400 300 1\n400 300 0\n"
+expect_frames "header only" 0 "vantar-journal 1 seed 1\n"
+
 # The frames before a bad line are printed, the bad one is not.
 printf '400 300 0\n400 300 0\nbad\n' | "$sim" --seed 1 >"$tmp/out" 2>/dev/null
 [ "$(wc -l <"$tmp/out")" -eq 2 ] || { echo "FAIL frames before a bad line"; failures=$((failures + 1)); }

@@ -58,8 +58,8 @@ TEST_F(MatchTest, AMillionRandomFramesKeepTheMatchSound)
         const int x = 400 + random.between(-spread, spread);
         const int y = 300 + random.between(-spread, spread);
         int mask = 0;
-        if (random.between(0, 30) == 0) mask |= SimLeftButton;
-        if (random.between(0, 50) == 0) mask |= SimUp << random.between(0, 3);
+        if (random.between(0, 30) == 0) mask |= InputLeftButton;
+        if (random.between(0, 50) == 0) mask |= InputUp << random.between(0, 3);
         simulateFrame(x, y, mask);
         ASSERT_TRUE(matchInvariants()) << "frame " << frame;
 

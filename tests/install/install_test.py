@@ -173,6 +173,14 @@ def check_command_line(launcher, version, elsewhere):
     result = run([launcher, "--full-screen", "-x"], cwd=elsewhere, env=env, timeout=5)
     if result.returncode != 1 or not result.stderr.startswith("vantar: ") or "data" in result.stderr:
         raise Failure("an unknown argument was not ignored: status %d, %r" % (result.returncode, result.stderr))
+    # A journal named relative to where the command runs, not to the data
+    # folder the game starts in: found there, and refused for what it holds.
+    with open(os.path.join(elsewhere, "my match.journal"), "w") as journal:
+        journal.write("not a journal\n")
+    result = run([launcher, "--replay", "my match.journal"], cwd=elsewhere, env=env, timeout=5)
+    expected = "vantar: %s/my match.journal: line 1: not a journal" % elsewhere
+    if result.returncode != 2 or not result.stderr.startswith(expected):
+        raise Failure("--replay of a relative name gave %d and %r" % (result.returncode, result.stderr))
 
 
 def check_title_drawn(launcher, glyphs, elsewhere, workdir):

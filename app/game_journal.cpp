@@ -1,0 +1,129 @@
+#include "app/game_journal.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "app/input.h"
+#include "app/main_loop.h"
+#include "app/trace.h"
+#include "platform/virtual_keys.h"
+#include "platform/window_system.h"
+#include "sound/sound_effects.h"
+
+GameJournal gameJournal;
+
+namespace {
+
+int replayFailure(const char* path, const std::string& what)
+{
+    std::fprintf(stderr, "vantar: %s: %s\n", path, what.c_str());
+    return ExitBadUsage;
+}
+
+// The whole journal into memory, so that a bad one is refused before the
+// window opens and a good one plays with no file reading in the ticks.
+int loadReplay(const char* path)
+{
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file) {
+        std::fprintf(stderr, "vantar: cannot read the journal %s: %s\n", path, std::strerror(errno));
+        return ExitBadUsage;
+    }
+    JournalReader reader{};
+    reader.file = file;
+    JournalRead read = readJournalHeader(reader, &gameJournal.replaySeed);
+    if (read == JournalRead::NoHeader) {
+        read = JournalRead::Bad;
+        reader.error = "line 1: not a journal: it must begin with \"" + journalHeaderForm() + "\"";
+    }
+    JournalTick tick{};
+    while (read != JournalRead::Bad && (read = readJournalTick(reader, &tick)) == JournalRead::Tick)
+        gameJournal.replayTicks.push_back(tick);
+    const bool readError = std::ferror(file) != 0;
+    std::fclose(file);
+    if (read == JournalRead::Bad) return replayFailure(path, reader.error);
+    if (readError) return replayFailure(path, "cannot read it to the end");
+    gameJournal.replaying = true;
+    return 0;
+}
+
+void traceSound(int slot, int volume)
+{
+    char line[TraceLineCapacity];
+    appendLine(gameJournal.trace, line, formatTraceSound(line, slot, volume));
+}
+
+bool escapeHeldLive()
+{
+    std::uint8_t keys[256];
+    return getKeyboardState(keys) && (keys[VK_ESCAPE] & 0x80);
+}
+
+}  // namespace
+
+int openGameJournal(const JournalOptions& options)
+{
+    gameJournal = GameJournal{};
+    // The replay first: a journal replayed and recorded to the same file is
+    // read before it is emptied.
+    if (options.replayPath) {
+        const int status = loadReplay(options.replayPath);
+        if (status != 0) return status;
+    }
+    if (options.recordPath && !openLineFile(gameJournal.record, options.recordPath, "journal")) return ExitFailure;
+    if (options.tracePath) {
+        if (!openLineFile(gameJournal.trace, options.tracePath, "trace")) return ExitFailure;
+        soundPlayListener = traceSound;
+    }
+    return 0;
+}
+
+unsigned matchSeed()
+{
+    const unsigned seed = gameJournal.replaying ? gameJournal.replaySeed : static_cast<unsigned>(std::time(nullptr));
+    char line[JournalLineCapacity];
+    appendLine(gameJournal.record, line, formatJournalHeader(line, seed));
+    return seed;
+}
+
+bool readTickInput()
+{
+    if (gameJournal.replaying) {
+        if (gameJournal.replayNext >= gameJournal.replayTicks.size() || escapeHeldLive()) return false;
+        const JournalTick& tick = gameJournal.replayTicks[gameJournal.replayNext++];
+        std::uint8_t keys[256];
+        keysOfMask(tick.mask, keys);
+        takeReading(keys, tick.x, tick.y);
+    } else {
+        sampleKeyboard();
+    }
+    if (gameJournal.record.file) {
+        char line[JournalLineCapacity];
+        const JournalTick read{keyboard.cursorX, keyboard.cursorY, maskOfKeys(keyboard.currentKeys)};
+        appendLine(gameJournal.record, line, formatJournalTick(line, read));
+    }
+    return true;
+}
+
+void endTick()
+{
+    if (gameJournal.trace.file) {
+        char line[TraceLineCapacity];
+        appendLine(gameJournal.trace, line, formatTraceState(line, gameJournal.ticksRun));
+    }
+    gameJournal.ticksRun += 1;
+    flushLineFileWhenDue(gameJournal.record);
+    flushLineFileWhenDue(gameJournal.trace);
+}
+
+bool closeGameJournal()
+{
+    soundPlayListener = nullptr;
+    const bool recorded = closeLineFile(gameJournal.record);
+    const bool traced = closeLineFile(gameJournal.trace);
+    return recorded && traced;
+}

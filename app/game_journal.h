@@ -1,0 +1,49 @@
+// The game's side of the journal and the trace: what `vantar --record`,
+// `--replay` and `--trace` do to a run. The main loop calls in at three
+// points (the seed, the tick's readings, the end of the tick's step); with
+// none of the options given each of them is what the game did without.
+#pragma once
+#include <cstddef>
+#include <vector>
+
+#include "app/journal.h"
+#include "app/line_file.h"
+
+struct GameJournal {
+    bool replaying;
+    unsigned replaySeed;
+    std::vector<JournalTick> replayTicks;  // the whole journal, read before the window opens
+    std::size_t replayNext;                // the tick to play next
+    LineFile record;                       // open while recording
+    LineFile trace;                        // open while tracing
+    long ticksRun;
+};
+
+extern GameJournal gameJournal;
+
+// The files of the command line; null for an option not given.
+struct JournalOptions {
+    const char* recordPath;
+    const char* replayPath;
+    const char* tracePath;
+};
+
+// Before the screen-mode prompt: reads the journal to replay whole, then
+// makes the journal to record and the trace. Returns 0, or the status to
+// end with, the reason told in one line on standard error: 2 for a journal
+// that cannot be read or is not one ("vantar: FILE: line N: ..."), 1 for a
+// file that cannot be written.
+int openGameJournal(const JournalOptions& options);
+// The seed for the match's generator: the replayed journal's, else the
+// clock's. A recorded journal begins with it.
+unsigned matchSeed();
+// The tick's keys and cursor, from the window system or the replayed
+// journal; a recorded journal gets them as its next line. False, and
+// nothing read, when the replayed journal has no tick left or Escape is
+// held on the real keyboard: the game then ends without this tick.
+bool readTickInput();
+// After the tick's phase step: its line of the trace, and the lines that
+// wait written out when a second has passed since the last ones.
+void endTick();
+// Writes out what waits and closes the files. False when a write failed.
+bool closeGameJournal();

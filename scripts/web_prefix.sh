@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Builds the static WebAssembly libraries the browser build links against
+# (SDL2, freetype, SDL2_ttf, SDL2_mixer) from Debian's own source packages,
+# the same versions the desktop build uses, into a cache folder keyed by
+# those versions and the compiler's. A prefix already there is reused; the
+# build runs only when it is missing. Prints the prefix's path last.
+#
+#   VANTAR_WEB_PREFIX  use this folder instead of the cache's
+#   VANTAR_JOBS        parallel jobs (default: the number of processors)
+#
+# Emscripten's own "ports" of these libraries download from the internet,
+# so they are not used; apt-get source fetches from the Debian mirror the
+# machine already installs from.
+set -euo pipefail
+jobs=${VANTAR_JOBS:-$(nproc)}
+libraries=(libsdl2 freetype libsdl2-ttf libsdl2-mixer)
+# The binary package of each source package whose installed version we build.
+declare -A installed_from=([libsdl2]=libsdl2-dev [freetype]=libfreetype-dev
+  [libsdl2-ttf]=libsdl2-ttf-dev [libsdl2-mixer]=libsdl2-mixer-dev)
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+source_version() {
+  dpkg-query -W -f='${source:Version}' "${installed_from[$1]}"
+}
+
+key=emcc-$(emcc -dumpversion)
+for library in "${libraries[@]}"; do
+  key+=_$library-$(source_version "$library")
+done
+prefix=${VANTAR_WEB_PREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/vantar/web-prefix/$key}
+if [ -f "$prefix/.complete" ]; then
+  echo "web-prefix: reusing $prefix" >&2
+  echo "$prefix"
+  exit 0
+fi
+
+echo "web-prefix: building $prefix" >&2
+started=$(date +%s)
+
+# apt-get source needs a deb-src entry for the suite the machine installs from.
+if ! apt-get source --print-uris libsdl2 >/dev/null 2>&1; then
+  suites=$(. /etc/os-release && echo "$VERSION_CODENAME $VERSION_CODENAME-updates")
+  echo "web-prefix: adding Debian's source packages for $suites" >&2
+  printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: %s\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n\nTypes: deb-src\nURIs: http://deb.debian.org/debian-security\nSuites: %s-security\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
+    "$suites" "${suites%% *}" | as_root tee /etc/apt/sources.list.d/vantar-deb-src.sources >/dev/null
+  as_root apt-get update -q >&2
+fi
+
+# The libraries install straight into the prefix (their CMake files name
+# it); the marker written last tells a whole prefix from a broken-off one.
+rm -rf "$prefix"
+mkdir -p "$prefix"
+work=$(mktemp -d "${prefix%/*}/.work.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+staging=$prefix
+cd "$work"
+for library in "${libraries[@]}"; do
+  apt-get source -qq --download-only "$library=$(source_version "$library")" >&2 2>/dev/null
+done
+for dsc in ./*.dsc; do
+  dpkg-source --no-check -x "$dsc" >/dev/null
+done
+
+# One static library from its unpacked source package: configure with
+# Emscripten's CMake wrapper, build, install.
+build_library() {
+  local name=$1 dirs
+  shift
+  dirs=("$work/$name"-[0-9]*/)
+  local dir=${dirs[0]%/}
+  [ -d "$dir" ] || { echo "web-prefix: no unpacked source of $name" >&2; return 1; }
+  echo "web-prefix: ${dir##*/}" >&2
+  emcmake cmake -S "$dir" -B "$work/build-$name" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$staging" -DCMAKE_FIND_ROOT_PATH="$staging" -DCMAKE_PREFIX_PATH="$staging" \
+    -DBUILD_SHARED_LIBS=OFF "$@" >"$work/$name.log" 2>&1 || { tail -40 "$work/$name.log" >&2; return 1; }
+  cmake --build "$work/build-$name" -j "$jobs" >>"$work/$name.log" 2>&1 || { tail -40 "$work/$name.log" >&2; return 1; }
+  cmake --install "$work/build-$name" >>"$work/$name.log" 2>&1
+}
+
+build_library libsdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_PTHREADS=OFF
+build_library freetype -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
+  -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+build_library libsdl2-ttf -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF
+# The game's sounds are WAV files: every other codec stays out.
+build_library libsdl2-mixer -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_CMD=OFF \
+  -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_MIDI=OFF \
+  -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_WAVE=ON
+
+touch "$prefix/.complete"
+echo "web-prefix: built in $(($(date +%s) - started)) s" >&2
+echo "$prefix"

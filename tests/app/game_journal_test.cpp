@@ -1,0 +1,139 @@
+// The game's journal hooks in the main loop, on the scripted window system:
+// a replay drives the ticks and ends the loop, Escape held on the real
+// keyboard ends it early, a recording journals what each tick read, and a
+// journal that cannot be written is told and fails the run.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+#include "app/game_journal.h"
+#include "app/trace.h"
+#include "game/random.h"
+#include "platform/virtual_keys.h"
+#include "tests/app/main_loop_fixture.h"
+
+namespace {
+
+class GameJournalTest : public MainLoopTest {
+protected:
+    void SetUp() override
+    {
+        MainLoopTest::SetUp();
+        std::string folder = ::testing::TempDir() + "vantar-journal-test-XXXXXX";
+        ASSERT_NE(mkdtemp(&folder[0]), nullptr);
+        dir = folder;
+    }
+
+    void TearDown() override
+    {
+        closeGameJournal();
+        openGameJournal(JournalOptions{});
+        std::filesystem::remove_all(dir);
+    }
+
+    std::string write(const std::string& name, const std::string& text)
+    {
+        const std::string path = dir + "/" + name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+
+    static std::string contents(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    std::string dir;
+};
+
+TEST_F(GameJournalTest, ReplayTakesTheSeedAndTicksFromTheJournalThenEndsTheLoop)
+{
+    struct Case {
+        const char* name;
+        bool escapeHeldLive;
+        int expectedTicks;
+    };
+    for (Case c : {Case{"to the journal's end", false, 4}, Case{"Escape held live", true, 0}}) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        JournalOptions options{};
+        const std::string journal = write("replay.journal", "vantar-journal 1 seed 3\n410 300 1\n400 300 0\n\n400 300 0\n");
+        options.replayPath = journal.c_str();
+        ASSERT_EQ(openGameJournal(options), 0);
+        startGame();
+        const int drawn = nextRandom();
+        seedRandom(3);
+        EXPECT_EQ(drawn, nextRandom()) << "the journal's seed";
+        seedRandom(3);
+        // The live inputs are not the journal's: only Escape counts.
+        scripted.cursorX = 900;
+        if (c.escapeHeldLive) scripted.keys[VK_ESCAPE] = 0x80;
+        runMainLoop();
+        EXPECT_EQ(running, 0);
+        EXPECT_EQ(shellFakes.framesRendered, c.expectedTicks);
+        EXPECT_EQ(gameState.phase, c.expectedTicks ? Start : Title);
+        if (c.expectedTicks) {
+            EXPECT_EQ(gameState.phaseTimer, 50 - 3);
+        }
+        EXPECT_TRUE(closeGameJournal());
+    }
+}
+
+TEST_F(GameJournalTest, RecordingJournalsWhatEachTickReadAndTheTraceFollows)
+{
+    const std::string journal = dir + "/match.journal";
+    const std::string trace = dir + "/match.trace";
+    JournalOptions options{};
+    options.recordPath = journal.c_str();
+    options.tracePath = trace.c_str();
+    ASSERT_EQ(openGameJournal(options), 0);
+    startGame();
+    struct Reading {
+        int x, y, key;
+    };
+    for (Reading r : {Reading{420, 280, VK_LBUTTON}, Reading{400, 300, VK_UP}, Reading{-7, 2000, VK_RIGHT}}) {
+        std::memset(scripted.keys, 0, sizeof scripted.keys);
+        scripted.keys[r.key] = 0x80;
+        scripted.keys['A'] = 0x80;  // a key the game has no use for
+        scripted.cursorX = r.x;
+        scripted.cursorY = r.y;
+        tickFrame();
+    }
+    ASSERT_TRUE(closeGameJournal());
+    const std::string recorded = contents(journal);
+    EXPECT_TRUE(std::regex_match(recorded, std::regex("vantar-journal 1 seed [0-9]+\n420 280 1\n400 300 2\n-7 2000 16\n")))
+        << recorded;
+    // Three state lines, the last one the game's state now, after tick 2.
+    const std::string traced = contents(trace);
+    EXPECT_EQ(std::count(traced.begin(), traced.end(), '\n'), 3);
+    char last[TraceLineCapacity];
+    formatTraceState(last, 2);
+    EXPECT_EQ(traced.substr(traced.rfind('\n', traced.size() - 2) + 1), last);
+    EXPECT_EQ(traced.rfind("0 0 0 1 ", 0), 0u) << "tick 0 started the match";
+}
+
+TEST_F(GameJournalTest, AJournalThatCannotBeWrittenIsToldOnceAndFailsTheRun)
+{
+    JournalOptions options{};
+    options.recordPath = "/dev/full";
+    ASSERT_EQ(openGameJournal(options), 0);
+    startGame();
+    ::testing::internal::CaptureStderr();
+    for (int i = 0; i < 3; ++i) tickFrame();
+    EXPECT_FALSE(closeGameJournal());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "vantar: cannot write the journal /dev/full: No space left on device\n");
+}
+
+}  // namespace

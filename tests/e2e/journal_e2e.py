@@ -1,0 +1,329 @@
+#!/usr/bin/env python3
+"""The match journal end to end: the real game on a private Xvfb against
+vantar-sim, and the journals the game refuses.
+
+  journal_e2e.py match GAME SIM    a short match played with xdotool (clicks,
+                                   mouse moves, arrows, goals, a focus loss),
+                                   recorded and traced; vantar-sim on the
+                                   journal prints the game's trace byte for
+                                   byte, and so does the game replaying it,
+                                   which ends by itself with status 0
+  journal_e2e.py killed GAME SIM   a recording killed in play keeps whole
+                                   lines up to its last write, at most a
+                                   second behind, and replays up to there
+  journal_e2e.py errors GAME       bad journals and unwritable files: one line
+                                   naming the file (and the line), status 2 or
+                                   1, before any window (no display is named)
+"""
+import argparse
+import os
+import re
+import signal
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import vantar_e2e as e2e  # noqa: E402
+from vantar_e2e import Failure, wait_for  # noqa: E402
+
+TICKS_PER_SECOND = 50
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def simulate(sim, journal):
+    result = subprocess.run([sim, "--input", journal], capture_output=True, timeout=30)
+    if result.returncode != 0:
+        raise Failure("vantar-sim on the journal: status %d, %s" % (result.returncode, result.stderr.decode().strip()))
+    return result.stdout
+
+
+def state_lines(trace):
+    return [line for line in trace.decode().splitlines() if not line.startswith("sound ")]
+
+
+def first_difference(a, b):
+    lines_a, lines_b = a.decode().splitlines(), b.decode().splitlines()
+    for i, (x, y) in enumerate(zip(lines_a, lines_b)):
+        if x != y:
+            return "line %d: %r against %r" % (i + 1, x, y)
+    return "%d lines against %d" % (len(lines_a), len(lines_b))
+
+
+def expect_same(what, actual, expected):
+    if actual != expected:
+        raise Failure("%s differs from the game's trace: %s" % (what, first_difference(actual, expected)))
+
+
+def replay(xvfb, arguments, workdir, journal, trace):
+    """The game replaying `journal` with `trace`, left alone: it must end by
+    itself with status 0 once the journal has played."""
+    ticks = len(read(journal).splitlines()) - 1
+    game = e2e.Game(xvfb, arguments.game, workdir, options=["--replay", journal, "--trace", trace])
+    try:
+        e2e.open_game_window(xvfb)
+        status = game.wait("the journal of %d ticks was replayed" % ticks, seconds=10 + 2 * ticks / TICKS_PER_SECOND)
+        if status != 0:
+            raise Failure("the replay ended with status %d: %s" % (status, game.stderr()))
+    finally:
+        game.stop()
+    return read(trace)
+
+
+def trace_shows(trace, what, predicate, seconds=15):
+    """Waits for the trace the game writes (a batch at least once a second)
+    to show something: the test keeps pace with the game however fast the
+    machine lets it run."""
+    def shown():
+        states = state_lines(read(trace)) if os.path.exists(trace) else []
+        return states and predicate(states[-1].split())
+    wait_for(what, shown, seconds)
+
+
+def on_title(state):
+    """The game ticks on its title screen: its start-up is over and it reads
+    the mouse and the keys (a press during start-up may go unseen)."""
+    return state[3] == "0"
+
+
+def in_play(goals):
+    return lambda state: state[3] == "2" and int(state[1]) + int(state[2]) == goals
+
+
+def strike(xvfb):
+    """The mouse pushed up the table in one movement: the racket sends the
+    disk up to the computer, which returns it into the player's goal."""
+    xvfb.xdotool("mousemove_relative", "--", "0", "-100")
+
+
+def match(arguments, workdir):
+    xvfb = e2e.Xvfb()
+    try:
+        play_and_check(xvfb, arguments, workdir)
+    finally:
+        xvfb.stop()
+
+
+def play_and_check(xvfb, arguments, workdir):
+    """The match recorded and traced, then its journal through vantar-sim and
+    through the game's replay."""
+    journal = os.path.join(workdir, "match.journal")
+    trace = os.path.join(workdir, "match.trace")
+    game = other = None
+    try:
+        game = e2e.Game(xvfb, arguments.game, workdir, options=["--record", journal, "--trace", trace])
+        started = time.monotonic()
+        window = e2e.open_game_window(xvfb)
+        wait_for("the game window to take the keyboard", lambda: xvfb.focus() == int(window, 16))
+        trace_shows(trace, "the title screen", on_title)
+        # On the title screen: mouse and arrows do nothing but are journalled.
+        xvfb.xdotool("mousemove_relative", "--", "30", "20")
+        xvfb.xdotool("keydown", "Right")
+        time.sleep(0.2)
+        xvfb.xdotool("keyup", "Right")
+        e2e.press_left_button(xvfb)
+        trace_shows(trace, "play after the START banner", in_play(0))
+        strike(xvfb)
+        time.sleep(0.5)
+        for key in ("Up", "Down"):
+            xvfb.xdotool("keydown", key)
+            time.sleep(0.2)
+            xvfb.xdotool("keyup", key)
+
+        # Another window takes the focus for a while: the game stands still
+        # and journals nothing.
+        other = e2e.open_other_window(xvfb)
+        e2e.focus_other_window(xvfb)
+        away = time.monotonic()
+        time.sleep(1.5)
+        back = time.monotonic()
+        xvfb.xdotool("windowfocus", "--sync", window)
+        paused = back - away
+
+        # The computer's goal, the GOAL banner, another strike and goal.
+        trace_shows(trace, "play after the first goal", in_play(1))
+        strike(xvfb)
+        xvfb.xdotool("keydown", "Left")
+        time.sleep(0.3)
+        xvfb.xdotool("keyup", "Left")
+        for dx, dy in ((60, 0), (-120, 10), (60, -10)):
+            xvfb.xdotool("mousemove_relative", "--", str(dx), str(dy))
+            time.sleep(0.1)
+        trace_shows(trace, "the second goal", lambda state: int(state[1]) + int(state[2]) == 2)
+        e2e.escape(xvfb, game, "ending the recorded match")
+        played = time.monotonic() - started
+    finally:
+        e2e.end_process(other)
+        if game:
+            game.stop()
+
+    recorded = read(journal)
+    traced = read(trace)
+    lines = recorded.decode().splitlines()
+    if not re.fullmatch(r"vantar-journal 1 seed \d+", lines[0]):
+        raise Failure("the journal begins with %r" % lines[0])
+    ticks = lines[1:]
+    states = state_lines(traced)
+    if len(states) != len(ticks):
+        raise Failure("%d ticks journalled, %d traced" % (len(ticks), len(states)))
+    # The game never runs faster than 50 ticks a second and not at all
+    # without the focus: a journal of the pause too would be longer.
+    most = (played - paused + 0.5) * TICKS_PER_SECOND
+    if len(ticks) > most:
+        raise Failure("%d ticks journalled in %.1f s with %.1f s paused" % (len(ticks), played, paused))
+    # What was played: a press, mouse movement and each arrow, at least
+    # two goals with their sound, Escape at the end.
+    masks = [int(line.split()[2]) for line in ticks]
+    held = 0
+    for mask in masks:
+        held |= mask
+    if held != 63:
+        raise Failure("the journal holds the inputs %d, not every one of the six" % held)
+    if not any(line.split()[:2] != ["400", "300"] for line in ticks):
+        raise Failure("no mouse movement journalled")
+    last = states[-1].split()
+    goals = int(last[1]) + int(last[2])
+    if goals < 2 or traced.count(b"sound 1 100\n") != goals:
+        raise Failure("the match ended %s - %s with %d goal sounds, not two goals or more"
+                      % (last[1], last[2], traced.count(b"sound 1 100\n")))
+
+    expect_same("vantar-sim's output on the journal", simulate(arguments.sim, journal), traced)
+    replayed = replay(xvfb, arguments, workdir, journal, os.path.join(workdir, "replay.trace"))
+    expect_same("the replay's trace", replayed, traced)
+
+
+def killed(arguments, workdir):
+    """Killed in play: the journal keeps whole lines, at most a second's worth
+    behind the game, and replays up to there."""
+    journal = os.path.join(workdir, "killed.journal")
+    trace = os.path.join(workdir, "killed.trace")
+    xvfb = e2e.Xvfb()
+    game = None
+    try:
+        game = e2e.Game(xvfb, arguments.game, workdir, options=["--record", journal, "--trace", trace])
+        window = e2e.open_game_window(xvfb)
+        wait_for("the game window to take the keyboard", lambda: xvfb.focus() == int(window, 16))
+        trace_shows(trace, "the title screen", on_title)
+        e2e.press_left_button(xvfb)
+        trace_shows(trace, "play after the START banner", in_play(0))
+        strike(xvfb)
+        # The journal on the disk grows at least once a second in play.
+        growth = []
+        size = os.path.getsize(journal)
+        watch_end = time.monotonic() + 3.5
+        while time.monotonic() < watch_end:
+            time.sleep(0.02)
+            if os.path.getsize(journal) != size:
+                size = os.path.getsize(journal)
+                growth.append(time.monotonic())
+        gaps = [b - a for a, b in zip(growth, growth[1:])]
+        if len(growth) < 3 or max(gaps) > 1.5:
+            raise Failure("in 3.5 s of play the journal grew %d times, at %s s"
+                          % (len(growth), ", ".join("%.2f" % (t - watch_end + 3.5) for t in growth)))
+        game.process.send_signal(signal.SIGKILL)
+        game.process.wait(5)
+        recorded = read(journal)
+        if not recorded.endswith(b"\n"):
+            raise Failure("the killed journal ends inside a line")
+        ticks = len(recorded.splitlines()) - 1
+        simulated = simulate(arguments.sim, journal)
+        if len(state_lines(simulated)) != ticks:
+            raise Failure("vantar-sim played %d ticks of the %d kept" % (len(state_lines(simulated)), ticks))
+        # The trace went out in the same batches, so it ends near the same
+        # tick; where both go, they agree.
+        traced = read(trace)
+        common = min(len(traced), len(simulated))
+        expect_same("vantar-sim's output on the killed journal", simulated[:common], traced[:common])
+        expect_same("the replay of the killed journal",
+                    replay(xvfb, arguments, workdir, journal, os.path.join(workdir, "replay.trace")), simulated)
+    finally:
+        if game:
+            game.stop()
+        xvfb.stop()
+
+
+HEADER = b"vantar-journal 1 seed 5\n"
+TICK = b"400 300 0\n"
+
+# name, journal's content, line number named, words of the message
+BAD_JOURNALS = [
+    ("empty file", b"", 1, "not a journal"),
+    ("plain input, no header", TICK * 2, 1, "not a journal"),
+    ("binary file", b"\x7fELF\x02\x01\x01\x00" + bytes(range(256)), 1, "not a journal"),
+    ("header without seed", b"vantar-journal 1\n" + TICK, 1, "expected \"vantar-journal 1 seed N\""),
+    ("header of another version", b"vantar-journal 2 seed 5\n" + TICK, 1, "version 2"),
+    ("seed past 32 bits", b"vantar-journal 1 seed 4294967296\n" + TICK, 1, "seed must be a whole number"),
+    ("negative seed", b"vantar-journal 1 seed -1\n" + TICK, 1, "seed must be a whole number"),
+    ("two numbers", HEADER + TICK + b"400 300\n", 3, "expected three integers"),
+    ("four numbers", HEADER + b"400 300 0 0\n", 2, "expected three integers"),
+    ("not a number", HEADER + TICK * 3 + b"4OO 300 0\n", 5, "expected three integers"),
+    ("number past int", HEADER + b"2147483648 300 0\n", 2, "expected three integers"),
+    ("binary data", HEADER + TICK + b"400 \x00300 0\n", 3, "binary data"),
+    ("overlong line", HEADER + b" " * 5000 + b"1 2 3\n", 2, "longer than 4096"),
+]
+
+
+def run_without_display(game, options, cwd):
+    env = dict(os.environ, SDL_AUDIODRIVER="dummy")
+    for name in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"):
+        env.pop(name, None)
+    return subprocess.run([game, *options], cwd=cwd, env=env, capture_output=True, text=True, timeout=5)
+
+
+def expect_refusal(game, name, options, status, pattern, cwd):
+    """One line on stderr matching `pattern`, the status, and no further:
+    with no display named, a game that got as far as its window would say
+    so instead."""
+    result = run_without_display(game, options, cwd)
+    lines = result.stderr.splitlines()
+    if result.returncode != status or len(lines) != 1 or not re.fullmatch(pattern, lines[0]):
+        raise Failure("%s: status %d and %r, not %d and one line like %r"
+                      % (name, result.returncode, result.stderr, status, pattern))
+
+
+def errors(arguments, workdir):
+    for name, content, line, words in BAD_JOURNALS:
+        path = os.path.join(workdir, "bad.journal")
+        with open(path, "wb") as f:
+            f.write(content)
+        expect_refusal(arguments.game, name, ["--replay", path], 2,
+                       re.escape("vantar: %s: line %d: " % (path, line)) + ".*" + re.escape(words) + ".*", workdir)
+
+    missing = os.path.join(workdir, "none", "match.journal")
+    expect_refusal(arguments.game, "journal to replay missing", ["--replay", missing], 2,
+                   re.escape("vantar: cannot read the journal %s: No such file or directory" % missing), workdir)
+    for option, what in (("--record", "journal"), ("--trace", "trace")):
+        expect_refusal(arguments.game, "%s into a missing folder" % option, [option, missing], 1,
+                       re.escape("vantar: cannot write the %s %s: No such file or directory" % (what, missing)),
+                       workdir)
+        expect_refusal(arguments.game, "%s without a file" % option, [option], 2,
+                       re.escape("vantar: %s needs a file name (see --help)" % option), workdir)
+    # A bad replay is refused before the journal to record is made.
+    record = os.path.join(workdir, "new.journal")
+    expect_refusal(arguments.game, "bad replay with a recording", ["--record", record, "--replay", missing], 2,
+                   "vantar: cannot read the journal .*", workdir)
+    if os.path.exists(record):
+        raise Failure("a refused replay still made the journal to record")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    commands = parser.add_subparsers(dest="command", required=True)
+    for name in ("match", "killed"):
+        command = commands.add_parser(name)
+        command.add_argument("game")
+        command.add_argument("sim")
+    commands.add_parser("errors").add_argument("game")
+    arguments = parser.parse_args()
+    arguments.game = os.path.abspath(arguments.game)
+    run = {"match": match, "killed": killed, "errors": errors}[arguments.command]
+    return e2e.run_in_workdir(run, arguments, "vantar-journal-", keep=e2e.keep_last_screenshot)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
