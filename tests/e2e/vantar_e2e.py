@@ -61,6 +61,17 @@ def wait_for(what, predicate, seconds=10.0):
         time.sleep(0.05)
 
 
+def terminate(process):
+    """Asks a process to end, then makes it."""
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(5)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
 class Xvfb:
     """A server on a free display number, reset-free (every xdotool call is a
     client; without -noreset the server resets when the last one leaves)."""
@@ -95,13 +106,7 @@ class Xvfb:
             self.env.pop(name, None)
 
     def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(5)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        terminate(self.process)
 
     def run(self, *command):
         result = subprocess.run(command, env=self.env, capture_output=True, text=True, timeout=10)
@@ -218,8 +223,8 @@ class Weston:
         except CannotStart:
             self.stop()
             raise
-        self.window = xvfb.window_named("Weston Compositor - screen0")
-        xvfb.xdotool("windowfocus", "--sync", self.window)
+        # Its keyboard is what the X server gives weston's window.
+        xvfb.xdotool("windowfocus", "--sync", xvfb.window_named("Weston Compositor - screen0"))
 
     def desktop_shown(self):
         if self.process.poll() is not None:
@@ -241,13 +246,7 @@ class Weston:
             return False
 
     def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(5)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        terminate(self.process)
 
     def screenshot(self):
         """The whole output, as weston composes it."""
@@ -723,9 +722,7 @@ def stands_still_in_background(game, shoot, lose_focus, regain_focus, while_stil
     lose_focus()
     time.sleep(0.2)
     frozen = shoot()
-    before = cpu_seconds(game.process)
-    time.sleep(2.0)
-    used = cpu_seconds(game.process) - before
+    used = 2.0 * cpu_busy(game, 2.0)
     still = shoot()
     if frozen.changed(still) > 10:
         raise Failure("the game went on drawing without the focus (%d pixels changed)" % frozen.changed(still))
@@ -903,7 +900,8 @@ def wayland(arguments, workdir):
     goes on once that client is closed; Escape ends with status 0 each time."""
     texts = Texts(arguments.glyphs)
     xvfb = Xvfb()
-    weston = game = other = None
+    weston = game = None
+    other = []  # the client that takes the focus
     try:
         weston = Weston(xvfb, workdir)
         wayland_env = dict(weston.env, SDL_VIDEODRIVER="wayland")
@@ -943,12 +941,10 @@ def wayland(arguments, workdir):
         def other_client_takes_focus():
             other.append(subprocess.Popen(["weston-flower"], env=weston.env, stdout=subprocess.DEVNULL,
                                           stderr=subprocess.DEVNULL))
-
             wait_for("the game to stand still with another client in front", lambda: cpu_busy(game, 0.3) < 0.1)
 
         def other_client_closes():
-            other[0].terminate()
-            other[0].wait(5)
+            terminate(other[0])
 
         def game_goes_on():
             # Where the other client stood is not known, and its going
@@ -958,22 +954,19 @@ def wayland(arguments, workdir):
             steps = itertools.cycle(("40", "-40"))
 
             def moves_with_mouse():
-                first = shoot()
+                before = shoot()
                 xvfb.xdotool("mousemove_relative", "--", next(steps), "0")
                 time.sleep(0.2)
-                return first.changed(shoot()) > 100
+                return before.changed(shoot()) > 100
             wait_for("the picture to move with the mouse again", moves_with_mouse)
-        other = []
         stands_still_in_background(game, shoot, other_client_takes_focus, other_client_closes,
                                    goes_on=game_goes_on)
         escape(xvfb, game, "after the focus came back on Wayland")
     except CannotStart as reason:
         raise Skip("weston cannot start here: %s" % reason)
     finally:
-        for client in other or ():
-            if client.poll() is None:
-                client.kill()
-                client.wait()
+        for client in other:
+            end_process(client)
         if game:
             game.stop()
         if weston:
