@@ -337,7 +337,7 @@ WindowHandle createWindow(const char* className, const char* title, std::uint32_
         SDL_DestroyWindow(sdlWindow);
         sdlWindow = nullptr;
     }
-    pictureWanted = true;
+    pictureWanted = liveWindow != NoWindow;
     return liveWindow;
 }
 
@@ -397,7 +397,8 @@ bool waitMessage(std::uint32_t milliseconds)
     SDL_Event event;
     // SDL sleeps on the display's connection here, so a game in the
     // background costs next to nothing.
-    const int timeout = milliseconds > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int>(milliseconds);  // -1 waits forever
+    // Held below 2^31 ms: SDL reads a negative timeout as no timeout at all.
+    const int timeout = milliseconds > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int>(milliseconds);
     if (!SDL_WaitEventTimeout(&event, timeout)) return false;
     takeEvent(event);
     pumpEvents();
