@@ -220,11 +220,11 @@ class Weston:
         del self.env["DISPLAY"]
         try:
             wait_for("weston's desktop", self.desktop_shown, seconds=15)
-        except CannotStart:
+            # Its keyboard is what the X server gives weston's window.
+            xvfb.xdotool("windowfocus", "--sync", xvfb.window_named("Weston Compositor - screen0"))
+        except BaseException:
             self.stop()
             raise
-        # Its keyboard is what the X server gives weston's window.
-        xvfb.xdotool("windowfocus", "--sync", xvfb.window_named("Weston Compositor - screen0"))
 
     def desktop_shown(self):
         if self.process.poll() is not None:
