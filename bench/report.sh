@@ -5,12 +5,17 @@
 #
 #   bench/report.sh [SECONDS_OF_PACING]     (default 60)
 #   VANTAR_BUILD_DIR   the build to use (default build/)
-# Needs Xvfb, xdotool, xwininfo and ImageMagick (as the end-to-end tests).
+#   VANTAR_BENCH_GAME_CPUS    the two processors of the two-processor runs (default 0,1)
+#   VANTAR_BENCH_SERVER_CPUS  where their X server and its helpers run (default 2)
+# Needs Xvfb, xdotool, xwininfo, ImageMagick and matchbox-window-manager (as
+# the end-to-end tests).
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build=${VANTAR_BUILD_DIR:-$repo/build}
 seconds=${1:-60}
 cores=$(nproc)
+game_cpus=${VANTAR_BENCH_GAME_CPUS:-0,1}
+server_cpus=${VANTAR_BENCH_SERVER_CPUS:-2}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
@@ -49,15 +54,23 @@ end=$(date +%s%N)
 sim_fps=$(python3 -c "print('%.0f' % (1000000 / (($end - $start) / 1e9)))")
 
 echo "measuring: rendering" >&2
-for threads in 2 "$cores"; do
-  LP_NUM_THREADS=$threads "$build/frame_costs" --benchmark_format=json >"$tmp/frames$threads.json" 2>/dev/null
-done
+# Two render threads on two processors; all of them on the whole machine.
+LP_NUM_THREADS=2 taskset -c "$game_cpus" "$build/frame_costs" --benchmark_format=json >"$tmp/frames2.json" 2>/dev/null
+LP_NUM_THREADS=$cores "$build/frame_costs" --benchmark_filter='BM_Frame|BM_Empty' --benchmark_format=json \
+  >"$tmp/frames$cores.json" 2>/dev/null
 renderer=$(json "$tmp/frames2.json" context renderer)
 
 echo "measuring: start-up, pacing and memory (${seconds} s of play)" >&2
 load=$(cut -d' ' -f1 /proc/loadavg)
 python3 "$repo/bench/pacing/pacing.py" "$build/vantar" "$build/libframe_trace.so" --seconds "$seconds" >"$tmp/pacing"
-figure() { awk -v name="$1" '$1 == name { print $2 }' "$tmp/pacing"; }
+figure() { awk -v name="$1" '$1 == name { print $2 }' "${2:-$tmp/pacing}"; }
+python3 "$repo/bench/pacing/pacing.py" "$build/vantar" "$build/libframe_trace.so" --startup-only \
+  --game-cpus "$game_cpus" --server-cpus "$server_cpus" >"$tmp/startup2"
+for screen in 1920x1080 2560x1440; do
+  echo "measuring: full screen at $screen on processors $game_cpus" >&2
+  python3 "$repo/bench/pacing/pacing.py" "$build/vantar" "$build/libframe_trace.so" --fullscreen "$screen" \
+    --seconds 20 --game-cpus "$game_cpus" --server-cpus "$server_cpus" >"$tmp/full$screen"
+done
 
 echo "measuring: sound" >&2
 (cd "$tmp" && "$build/sound_latency" 100 >"$tmp/sound" 2>/dev/null)
@@ -80,14 +93,37 @@ for threads in 2 "$cores"; do
     p99=$(json "$file" "BM_Frame$phase" p99_ms)
     share=$(json "$file" "BM_Frame$phase" median_slot_pct)
     share99=$(json "$file" "BM_Frame$phase" p99_slot_pct)
-    printf '| whole frame, %s, %s render threads: median / p99 (share of 20 ms) | %.2f / %.2f ms (%.0f%% / %.0f%%) | 2 ms on 2 threads |\n' \
-      "$phase" "$threads" "$median" "$p99" "$share" "$share99"
+    where="$threads render threads"
+    [ "$threads" = 2 ] && where="2 render threads on 2 processors"
+    printf '| whole frame, %s, %s: median / p99 (share of 20 ms) | %.2f / %.2f ms (%.0f%% / %.0f%%) | 2 ms on 2 threads |\n' \
+      "$phase" "$where" "$median" "$p99" "$share" "$share99"
   done
+done
+printf '| empty frame (clear and present only), 2 render threads on 2 processors: median / p99 | %.2f / %.2f ms | - |\n' \
+  "$(json "$tmp/frames2.json" BM_EmptyFrame median_ms)" "$(json "$tmp/frames2.json" BM_EmptyFrame p99_ms)"
+for phase in Empty Title Play; do
+  file="$tmp/frames2.json"
+  printf '| %s frame today beside the previous renderer, frames alternating, 2 render threads: median (median of the ratios) | %.2f ms against %.2f ms (%.2f) | half |\n' \
+    "$phase" "$(json "$file" "BM_Versus$phase" median_ms)" "$(json "$file" "BM_Versus$phase" previous_median_ms)" \
+    "$(json "$file" "BM_Versus$phase" ratio_median)"
+done
+for screen in 1920x1080 2560x1440; do
+  file="$tmp/full$screen"
+  printf '| full screen %s, 2 processors, presented frames a second: median of 1 s windows / lowest / mean | %s / %s / %s | 50 |\n' \
+    "${screen/x/ x }" "$(figure fullscreen_fps_median "$file")" "$(figure fullscreen_fps_min "$file")" \
+    "$(figure fullscreen_fps_mean "$file")"
+  printf '| of which, per frame: drawing before the swap / the swap (median) | %s / %s ms | - |\n' \
+    "$(figure fullscreen_drawing_ms_median "$file")" "$(figure fullscreen_swap_ms_median "$file")"
 done
 printf '| start-up, process start to first presented frame, prompt excluded (median of 5; min, max) | %s ms (%s, %s) | 150 ms |\n' \
   "$(figure startup_ms_median)" "$(figure startup_ms_min)" "$(figure startup_ms_max)"
 printf '| of which before the prompt / after it | %s / %s ms | - |\n' \
   "$(figure startup_before_prompt_ms_median)" "$(figure startup_after_prompt_ms_median)"
+printf '| start-up on 2 processors (median of 5; min, max) | %s ms (%s, %s) | 250 ms |\n' \
+  "$(figure startup_ms_median "$tmp/startup2")" "$(figure startup_ms_min "$tmp/startup2")" \
+  "$(figure startup_ms_max "$tmp/startup2")"
+printf '| start-up with an empty shader cache (the first start), all processors / 2 | %s / %s ms | - |\n' \
+  "$(figure startup_cold_cache_ms)" "$(figure startup_cold_cache_ms "$tmp/startup2")"
 for mark in slot present; do
   what="end of the 20 ms wait"
   [ "$mark" = present ] && what="presented frames"

@@ -5,7 +5,9 @@
 #include "render/image_data.h"
 
 // Copies the device's back buffer (what has been drawn since the last
-// Clear; Present leaves it in place) into *image as A8R8G8B8, rows from
+// Clear; Present leaves it in place, and so does a window that the device
+// draws into straight when the window system keeps its back buffer over a
+// swap, as SDL's offscreen driver does) into *image as A8R8G8B8, rows from
 // the top. False when the device is not an OpenGL backend device, or when
 // GL has reported an error since it was last asked (so a test reading
 // pixels also learns of a call that went wrong before).
@@ -14,6 +16,12 @@ bool readBackBuffer(IDirect3DDevice8* device, ImageData* image);
 // Waits until everything the device was asked to draw is drawn (the
 // software renderer works behind the caller), for timing whole frames.
 void finishDrawing(IDirect3DDevice8* device);
+
+// Brings back, from the next frame on, parts of the frame as the renderer
+// drew it before (the words of VANTAR_GL_PREVIOUS: "shaders", "copy",
+// "clear", "blend", "blit", "all"; "" for none), to measure or test each
+// against the frame of today.
+void useFramePath(IDirect3DDevice8* device, const char* previousParts);
 
 // Where Present puts a backBuffer-sized picture in a drawable of the given
 // size: scaled to fill it with the aspect kept, centred, the rest black.

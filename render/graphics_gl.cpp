@@ -1,6 +1,9 @@
-// The OpenGL 3.3 core backend of our graphics layer: the device draws into
-// an offscreen back buffer of the requested size (colour plus 16-bit
-// depth) and Present scales it into the window, keeping the aspect.
+// The OpenGL 3.3 core backend of our graphics layer. When the window's
+// drawable is exactly the back buffer (its size, 8-bit colour, a depth
+// buffer of 16 bits or more) the device draws straight into the window,
+// with no copy; otherwise into an offscreen
+// back buffer of the requested size (colour plus 16-bit depth) that Present
+// scales into the window, keeping the aspect, with black bars beside it.
 #include <epoxy/gl.h>  // before anything that may pull in an EGL header
 
 #include <SDL.h>
@@ -8,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -26,7 +30,9 @@ namespace {
 // States and values the game's layer does not name but that the device
 // honours when someone sets them.
 constexpr std::uint32_t RenderStateZWriteEnable = 14;
+constexpr std::uint32_t TextureOpDisable = 1;
 constexpr std::uint32_t TextureOpSelectArg1 = 2;
+constexpr std::uint32_t TextureOpSelectArg2 = 3;
 constexpr std::uint32_t TextureArgCurrent = 1;
 constexpr std::uint32_t FilterNone = 0;
 constexpr std::uint32_t FilterPoint = 1;
@@ -41,6 +47,24 @@ constexpr GLsizeiptr StreamBytes = 1 << 20;  // DrawPrimitiveUP and text share i
 constexpr int MaxBackBufferSide = 8192;
 
 struct GlDevice;
+
+// Parts of the frame as the renderer drew it before it was made cheaper on
+// software renderers, each brought back by a word in VANTAR_GL_PREVIOUS
+// ("shaders", "copy", "clear", "blend", "blit", or "all") to measure
+// against: one program with uniform branches for every draw; always the
+// offscreen back buffer and its copy; the whole window cleared before the
+// copy; opaque draws blended all the same; the copy by glBlitFramebuffer.
+struct PreviousFrame {
+    bool shaders, copy, clear, blend, blit;
+};
+
+PreviousFrame previousFrameOf(const char* asked) {
+    std::string words = asked != nullptr ? asked : "";
+    auto has = [&words](const char* word) {
+        return words.find(word) != std::string::npos || words.find("all") != std::string::npos;
+    };
+    return PreviousFrame{has("shaders"), has("copy"), has("clear"), has("blend"), has("blit")};
+}
 
 // Where each attribute of a flexible vertex format sits; -1 when absent.
 struct VertexLayout {
@@ -157,6 +181,7 @@ struct Counted : Interface {
 struct GlTexture final : Counted<IDirect3DTexture8> {
     GlDevice* device = nullptr;
     GLuint name = 0;
+    bool opaque = false;  // every texel's alpha is 255
     void destroy() override;
 };
 
@@ -184,12 +209,23 @@ struct GlDevice final : Counted<IDirect3DDevice8> {
     int width = 0, height = 0;
     D3DFORMAT format = D3DFMT_X8R8G8B8;
     bool depthBuffer = true;
-    GLuint framebuffer = 0, colourBuffer = 0, depthRenderbuffer = 0;
+    GLuint framebuffer = 0, colourTexture = 0, depthRenderbuffer = 0;
     GLuint streamArray = 0, streamBuffer = 0;
     GLsizeiptr streamOffset = 0;
-    GLuint textureSampler = 0, textSampler = 0;
-    FixedFunctionProgram program{};
+    GLuint textureSampler = 0, textSampler = 0, copySampler = 0;
+    GLuint copyProgram = 0;
+    PreviousFrame previous{};
+    ShaderProgram programs[ShaderVariantCount]{};  // each made on its first use
+    ShaderProgram branching{};                     // when previous.shaders
+    ShaderProgram* current = nullptr;
     bool inScene = false;
+
+    // Where this frame draws: opened by its first clear or draw, closed by
+    // Present. The window qualifies when its colour is what the back buffer
+    // would hold and its depth at least as fine (window systems hand out
+    // 24 or 32 bits where 16 are asked; the tests see the same pictures).
+    bool frameOpen = false, drawingDirect = false;
+    bool windowLikeBackBuffer = false, windowHasDepth = false;
 
     DeviceStates states;
     std::uint32_t fvf = 0;
@@ -203,7 +239,10 @@ struct GlDevice final : Counted<IDirect3DDevice8> {
     // What GL holds, so that unchanged states are not sent again.
     PipelineState applied{};
     bool appliedValid = false;
-    bool worldDirty = true, cameraDirty = true, lightingDirty = true, samplerDirty = true;
+    // Bumped at each change; a program holds the values of the versions it
+    // has seen.
+    unsigned worldVersion = 1, cameraVersion = 1, lightingVersion = 1;
+    bool samplerDirty = true;
     bool arraysEnabled[4] = {false, false, false, false};
 
     bool makeCurrent() {
@@ -216,8 +255,15 @@ struct GlDevice final : Counted<IDirect3DDevice8> {
     bool initialise();
     void destroy() override;
 
-    PipelineState sceneState(bool pretransformed) const;
-    void apply(const PipelineState& state);
+    void openFrame();
+    void copyToWindow();
+    // The framebuffer row of the picture's row `top`, for a band `rows` high:
+    // the offscreen buffer holds the picture top row first, a window bottom first.
+    int targetRow(int top, int rows) const { return drawingDirect ? height - top - rows : top; }
+    PipelineState sceneState(bool pretransformed, bool opaqueVertices) const;
+    bool drawsOpaque(const PipelineState& state, bool opaqueVertices) const;
+    ShaderProgram* programFor(const PipelineState& state);
+    bool apply(const PipelineState& state);
     void uploadUniforms();
     void enableArray(GLuint attribute, bool on);
     GLsizeiptr stream(const void* data, GLsizeiptr bytes);
@@ -256,11 +302,17 @@ struct GlDirect3D final : Counted<IDirect3D8> {
 
 bool GlDevice::createBackBuffer(int w, int h, D3DFORMAT colourFormat, bool withDepth) {
     glGenFramebuffers(1, &framebuffer);
-    glGenRenderbuffers(1, &colourBuffer);
-    glBindRenderbuffer(GL_RENDERBUFFER, colourBuffer);
-    glRenderbufferStorage(GL_RENDERBUFFER, colourFormat == D3DFMT_R5G6B5 ? GL_RGB565 : GL_RGBA8, w, h);
+    // A texture, which the copy to the window samples.
+    glGenTextures(1, &colourTexture);
+    glBindTexture(GL_TEXTURE_2D, colourTexture);
+    if (colourFormat == D3DFMT_R5G6B5)
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB565, w, h, 0, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, nullptr);
+    else
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    appliedValid = false;  // the binding changed behind the cache
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colourBuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colourTexture, 0);
     if (withDepth) {
         glGenRenderbuffers(1, &depthRenderbuffer);
         glBindRenderbuffer(GL_RENDERBUFFER, depthRenderbuffer);
@@ -275,6 +327,7 @@ bool GlDevice::createBackBuffer(int w, int h, D3DFORMAT colourFormat, bool withD
     height = h;
     format = colourFormat;
     depthBuffer = withDepth;
+    frameOpen = false;  // the next frame picks its target again
     glViewport(0, 0, w, h);
     return true;
 }
@@ -282,13 +335,44 @@ bool GlDevice::createBackBuffer(int w, int h, D3DFORMAT colourFormat, bool withD
 void GlDevice::destroyBackBuffer() {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (framebuffer != 0) glDeleteFramebuffers(1, &framebuffer);
-    if (colourBuffer != 0) glDeleteRenderbuffers(1, &colourBuffer);
+    if (colourTexture != 0) glDeleteTextures(1, &colourTexture);
     if (depthRenderbuffer != 0) glDeleteRenderbuffers(1, &depthRenderbuffer);
-    framebuffer = colourBuffer = depthRenderbuffer = 0;
+    framebuffer = colourTexture = depthRenderbuffer = 0;
 }
 
+// The size in bits of one part of the window's framebuffer; 0 when absent.
+GLint windowBits(GLenum attachment, GLenum size) {
+    GLint type = GL_NONE, bits = 0;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+    if (type != GL_NONE) glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, size, &bits);
+    while (glGetError() != GL_NO_ERROR) {  // a window system that will not say: no straight drawing
+        bits = 0;
+    }
+    return bits;
+}
+
+// The variants the game's frames use, made with the device so that a driver
+// that refuses the shaders refuses the device.
+const ShaderVariant gameVariants[] = {
+    {VertexLit, true, CombineModulate, CombineModulate},          // the models
+    {VertexTransformed, true, CombineModulate, CombineModulate},  // the ground
+    {VertexScreen, true, CombineModulate, CombineModulate},       // text
+    {VertexScreen, false, CombineDiffuse, CombineDiffuse},        // bands
+};
+
 bool GlDevice::initialise() {
-    if (!createFixedFunctionProgram(&program)) return false;
+    previous = previousFrameOf(std::getenv("VANTAR_GL_PREVIOUS"));
+    if (previous.shaders) {
+        if (!createBranchingShaderProgram(&branching)) return false;
+    } else {
+        for (const ShaderVariant& variant : gameVariants)
+            if (!createShaderProgram(variant, &programs[shaderVariantIndex(variant)])) return false;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    windowLikeBackBuffer = windowBits(GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE) == 8 &&
+                           windowBits(GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_GREEN_SIZE) == 8 &&
+                           windowBits(GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_BLUE_SIZE) == 8;
+    windowHasDepth = windowBits(GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE) >= 16;
     glGenVertexArrays(1, &streamArray);
     glGenBuffers(1, &streamBuffer);
     glBindVertexArray(streamArray);
@@ -302,8 +386,15 @@ bool GlDevice::initialise() {
     glVertexAttrib4f(AttributeDiffuse, 1.0f, 1.0f, 1.0f, 1.0f);
     glVertexAttrib2f(AttributeTexCoord, 0.0f, 0.0f);
 
+    copyProgram = createCopyProgram();
+    if (copyProgram == 0) return false;
     glGenSamplers(1, &textureSampler);
     glGenSamplers(1, &textSampler);
+    glGenSamplers(1, &copySampler);
+    glSamplerParameteri(copySampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glSamplerParameteri(copySampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(copySampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(copySampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glSamplerParameteri(textSampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glSamplerParameteri(textSampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glSamplerParameteri(textSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -321,11 +412,15 @@ bool GlDevice::initialise() {
 void GlDevice::destroy() {
     if (context != nullptr && makeCurrent()) {
         destroyBackBuffer();
-        destroyFixedFunctionProgram(&program);
+        glUseProgram(0);
+        for (ShaderProgram& made : programs) destroyShaderProgram(&made);
+        destroyShaderProgram(&branching);
         if (streamArray != 0) glDeleteVertexArrays(1, &streamArray);
         if (streamBuffer != 0) glDeleteBuffers(1, &streamBuffer);
         if (textureSampler != 0) glDeleteSamplers(1, &textureSampler);
         if (textSampler != 0) glDeleteSamplers(1, &textSampler);
+        if (copySampler != 0) glDeleteSamplers(1, &copySampler);
+        if (copyProgram != 0) glDeleteProgram(copyProgram);
         SDL_GL_MakeCurrent(window, nullptr);
     }
     if (context != nullptr) SDL_GL_DeleteContext(context);
@@ -396,6 +491,7 @@ HRESULT GlDevice::Clear(std::uint32_t rectCount, const RECT* rects, std::uint32_
                         std::uint32_t) {
     if (!makeCurrent()) return D3DERR_INVALIDCALL;
     if (rectCount > 0 && rects == nullptr) return D3DERR_INVALIDCALL;
+    openFrame();
     GLbitfield mask = 0;
     if (flags & D3DCLEAR_TARGET) {
         float c[4];
@@ -422,8 +518,7 @@ HRESULT GlDevice::Clear(std::uint32_t rectCount, const RECT* rects, std::uint32_
         int left = std::clamp(rects[i].left, 0, width), right = std::clamp(rects[i].right, 0, width);
         int top = std::clamp(rects[i].top, 0, height), bottom = std::clamp(rects[i].bottom, 0, height);
         if (right <= left || bottom <= top) continue;
-        // Row 0 of the framebuffer is the picture's top row.
-        glScissor(left, top, right - left, bottom - top);
+        glScissor(left, targetRow(top, bottom - top), right - left, bottom - top);
         glClear(mask);
     }
     applied.scissorRect = RECT{-1, -1, -1, -1};
@@ -463,27 +558,82 @@ PresentArea presentArea(int drawableWidth, int drawableHeight, int backBufferWid
 
 namespace {
 
-HRESULT GlDevice::Present(const RECT*, const RECT*, WindowHandle, const void*) {
-    if (!makeCurrent()) return D3D_OK;
+// The frame's target: the window when its drawable is exactly the back
+// buffer, else the offscreen back buffer.
+void GlDevice::openFrame() {
+    if (frameOpen) return;
+    frameOpen = true;
+    int drawableWidth = 0, drawableHeight = 0;
+    SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
+    bool direct = !previous.copy && drawableWidth == width && drawableHeight == height && format == D3DFMT_X8R8G8B8 &&
+                  windowLikeBackBuffer && (!depthBuffer || windowHasDepth);
+    if (direct != drawingDirect) {
+        drawingDirect = direct;
+        appliedValid = false;  // the front face and the scissor rows turn over
+        ++cameraVersion;       // and so does targetYScale
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, direct ? 0 : framebuffer);
+}
+
+// The offscreen picture scaled into the window. Only the bars beside it are
+// cleared: the copy covers the rest. They are cleared at every frame, since
+// a window's back buffer holds nothing certain after a swap.
+void GlDevice::copyToWindow() {
     int drawableWidth = 0, drawableHeight = 0;
     SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
     PresentArea area = presentArea(drawableWidth, drawableHeight, width, height);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
-    glDisable(GL_SCISSOR_TEST);
-    applied.scissor = false;
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    if (area.width > 0 && area.height > 0) {
+    // Window rows from the bottom.
+    int bottom = drawableHeight - area.y - area.height;
+    if (previous.clear || area.width <= 0 || area.height <= 0) {
+        glDisable(GL_SCISSOR_TEST);
+        glClear(GL_COLOR_BUFFER_BIT);
+    } else {
+        const int bars[4][4] = {{0, 0, area.x, drawableHeight},
+                                {area.x + area.width, 0, drawableWidth - area.x - area.width, drawableHeight},
+                                {0, 0, drawableWidth, bottom},
+                                {0, bottom + area.height, drawableWidth, area.y}};
+        glEnable(GL_SCISSOR_TEST);
+        for (const auto& bar : bars) {
+            if (bar[2] <= 0 || bar[3] <= 0) continue;
+            glScissor(bar[0], bar[1], bar[2], bar[3]);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+        glDisable(GL_SCISSOR_TEST);
+    }
+    applied.scissor = false;
+    applied.scissorRect = RECT{-1, -1, -1, -1};
+    bool exact = area.width == width && area.height == height;
+    if (area.width > 0 && area.height > 0 && (exact || previous.blit)) {
         // The back buffer holds the picture's top row first; the window's
         // row 0 is its bottom, so the copy turns it over.
-        int bottom = drawableHeight - area.y - area.height;
-        bool exact = area.width == width && area.height == height;
         glBlitFramebuffer(0, 0, width, height, area.x, bottom + area.height, area.x + area.width, bottom,
                           GL_COLOR_BUFFER_BIT, exact ? GL_NEAREST : GL_LINEAR);
+    } else if (area.width > 0 && area.height > 0) {
+        // Scaled, a textured quad: the software renderer's general blit is
+        // several times slower at it, and the pixels are the same.
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glUseProgram(copyProgram);
+        glBindTexture(GL_TEXTURE_2D, colourTexture);
+        glBindSampler(0, copySampler);
+        glViewport(area.x, bottom, area.width, area.height);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        glViewport(0, 0, width, height);
+        appliedValid = false;  // program, texture and capabilities changed behind the cache
     }
-    SDL_GL_SwapWindow(window);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+}
+
+HRESULT GlDevice::Present(const RECT*, const RECT*, WindowHandle, const void*) {
+    if (!makeCurrent()) return D3D_OK;
+    openFrame();  // a Present with nothing drawn shows the picture again
+    if (!drawingDirect) copyToWindow();
+    SDL_GL_SwapWindow(window);
+    frameOpen = false;
     return D3D_OK;
 }
 
@@ -501,7 +651,7 @@ HRESULT GlDevice::Reset(D3DPRESENT_PARAMETERS* parameters) {
     D3DFORMAT oldFormat = format;
     bool oldDepth = depthBuffer;
     destroyBackBuffer();
-    cameraDirty = true;  // the screen size the shader maps pixels with
+    ++cameraVersion;  // the screen size the shader maps pixels with
     if (createBackBuffer(w, h, colourFormat, withDepth)) return D3D_OK;
     createBackBuffer(oldWidth, oldHeight, oldFormat, oldDepth);
     return D3DERR_NOTAVAILABLE;
@@ -520,7 +670,7 @@ HRESULT GlDevice::SetRenderState(D3DRENDERSTATETYPE state, std::uint32_t value) 
         case D3DRS_LIGHTING: states.lighting = value != 0; break;
         case D3DRS_AMBIENT:
             states.ambient = value;
-            lightingDirty = true;
+            ++lightingVersion;
             break;
         default: break;  // accepted and ignored
     }
@@ -548,9 +698,9 @@ HRESULT GlDevice::SetTextureStageState(std::uint32_t stage, D3DTEXTURESTAGESTATE
 HRESULT GlDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) {
     if (matrix == nullptr) return D3DERR_INVALIDCALL;
     switch (static_cast<std::uint32_t>(state)) {
-        case D3DTS_WORLD: world = *matrix; worldDirty = true; break;
-        case D3DTS_VIEW: view = *matrix; cameraDirty = true; break;
-        case D3DTS_PROJECTION: projection = *matrix; cameraDirty = true; break;
+        case D3DTS_WORLD: world = *matrix; ++worldVersion; break;
+        case D3DTS_VIEW: view = *matrix; ++cameraVersion; break;
+        case D3DTS_PROJECTION: projection = *matrix; ++cameraVersion; break;
         default: break;
     }
     return D3D_OK;
@@ -559,7 +709,7 @@ HRESULT GlDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* mat
 HRESULT GlDevice::SetMaterial(const D3DMATERIAL8* newMaterial) {
     if (newMaterial == nullptr) return D3DERR_INVALIDCALL;
     material = *newMaterial;
-    lightingDirty = true;
+    ++lightingVersion;
     return D3D_OK;
 }
 
@@ -575,14 +725,14 @@ HRESULT GlDevice::SetLight(std::uint32_t index, const D3DLIGHT8* newLight) {
         lightDirection[2] = d.z / length;
     }
     light = *newLight;
-    lightingDirty = true;
+    ++lightingVersion;
     return D3D_OK;
 }
 
 HRESULT GlDevice::LightEnable(std::uint32_t index, std::int32_t enable) {
     if (index == 0) {
         lightEnabled = enable != 0;
-        lightingDirty = true;
+        ++lightingVersion;
     }
     return D3D_OK;
 }
@@ -604,7 +754,34 @@ HRESULT GlDevice::SetVertexShader(std::uint32_t newFvf) {
 
 // ---- drawing ----
 
-PipelineState GlDevice::sceneState(bool pretransformed) const {
+// Texture stage 0's operation on its two arguments, as the product it makes.
+CombineForm combineForm(GLint op, GLint first, GLint second) {
+    auto isTexel = [](GLint argument) { return (argument & 15) == static_cast<GLint>(D3DTA_TEXTURE); };
+    if (op == TextureOpDisable) return CombineDiffuse;
+    if (op == TextureOpSelectArg1) return isTexel(first) ? CombineTexel : CombineDiffuse;
+    if (op == TextureOpSelectArg2) return isTexel(second) ? CombineTexel : CombineDiffuse;
+    if (isTexel(first) && isTexel(second)) return CombineTexelSquared;
+    if (isTexel(first) || isTexel(second)) return CombineModulate;
+    return CombineDiffuseSquared;
+}
+
+// Whether every pixel of a draw comes out with alpha 1: its texel and
+// diffuse alphas, as texture stage 0 combines them.
+bool GlDevice::drawsOpaque(const PipelineState& s, bool opaqueVertices) const {
+    bool texelOne = !s.textured || boundTexture->opaque;
+    bool diffuseOne = s.lighting ? material.Diffuse.a >= 1.0f : opaqueVertices;
+    switch (combineForm(s.alphaOp, s.alphaArg1, s.alphaArg2)) {
+        case CombineDiffuse:
+        case CombineDiffuseSquared: return diffuseOne;
+        case CombineTexel:
+        case CombineTexelSquared: return texelOne;
+        default: return texelOne && diffuseOne;
+    }
+}
+
+// opaqueVertices: every vertex's diffuse alpha is 255 (or the vertices have
+// no colour, which reads as opaque white).
+PipelineState GlDevice::sceneState(bool pretransformed, bool opaqueVertices) const {
     PipelineState s{};
     s.depthTest = states.zEnable && depthBuffer;
     s.depthWrite = states.zWrite;
@@ -628,10 +805,44 @@ PipelineState GlDevice::sceneState(bool pretransformed) const {
     s.alphaOp = static_cast<GLint>(states.alphaOp);
     s.alphaArg1 = static_cast<GLint>(states.alphaArg1);
     s.alphaArg2 = static_cast<GLint>(states.alphaArg2);
+    // Blending by the source's alpha gives the source itself where that is
+    // 1: drawn without blending, the pixels are the same and the picture
+    // under them is not read.
+    if (s.blend && s.sourceBlend == GL_SRC_ALPHA && s.destinationBlend == GL_ONE_MINUS_SRC_ALPHA && !previous.blend &&
+        drawsOpaque(s, opaqueVertices))
+        s.blend = false;
     return s;
 }
 
-void GlDevice::apply(const PipelineState& s) {
+// Without a texture the texel is opaque white: a product with it is the
+// other factor, which folds variants that would compute the same.
+CombineForm untextured(CombineForm form) {
+    if (form == CombineModulate) return CombineDiffuse;
+    if (form == CombineTexelSquared) return CombineTexel;
+    return form;
+}
+
+ShaderProgram* GlDevice::programFor(const PipelineState& s) {
+    if (previous.shaders) {
+        if (branching.program == 0 && !createBranchingShaderProgram(&branching)) return nullptr;
+        return &branching;
+    }
+    ShaderVariant variant{s.pretransformed ? VertexScreen : s.lighting ? VertexLit : VertexTransformed, s.textured,
+                          combineForm(s.colourOp, s.colourArg1, s.colourArg2),
+                          combineForm(s.alphaOp, s.alphaArg1, s.alphaArg2)};
+    if (!variant.textured) {
+        variant.colour = untextured(variant.colour);
+        variant.alpha = untextured(variant.alpha);
+    }
+    ShaderProgram& made = programs[shaderVariantIndex(variant)];
+    if (made.program == 0 && !createShaderProgram(variant, &made)) return nullptr;
+    return &made;
+}
+
+// Sends what changed since the last draw; false when the draw's shaders
+// cannot be had.
+bool GlDevice::apply(const PipelineState& s) {
+    openFrame();
     if (samplerDirty) {
         GLenum mag = states.magFilter == FilterPoint ? GL_NEAREST : GL_LINEAR;
         bool nearest = states.minFilter == FilterPoint;
@@ -642,7 +853,13 @@ void GlDevice::apply(const PipelineState& s) {
         glSamplerParameteri(textureSampler, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(min));
         samplerDirty = false;
     }
-    if (appliedValid && sameState(applied, s)) return;
+    if (appliedValid && sameState(applied, s)) return true;
+    ShaderProgram* program = programFor(s);
+    if (program == nullptr) return false;
+    if (!appliedValid || program != current) {
+        glUseProgram(program->program);
+        current = program;
+    }
     auto capability = [this](GLenum cap, bool on, bool was) {
         if (appliedValid && on == was) return;
         if (on) glEnable(cap);
@@ -653,51 +870,62 @@ void GlDevice::apply(const PipelineState& s) {
     capability(GL_BLEND, s.blend, applied.blend);
     capability(GL_SCISSOR_TEST, s.scissor, applied.scissor);
     if (!appliedValid || s.depthWrite != applied.depthWrite) glDepthMask(s.depthWrite ? GL_TRUE : GL_FALSE);
-    if (!appliedValid || s.frontFace != applied.frontFace) glFrontFace(s.frontFace);
+    // Drawn straight into a window the picture is upright, and a winding
+    // keeps the sense it has on the screen.
+    if (!appliedValid || s.frontFace != applied.frontFace)
+        glFrontFace(!drawingDirect ? s.frontFace : s.frontFace == GL_CW ? GL_CCW : GL_CW);
     if (!appliedValid || s.sourceBlend != applied.sourceBlend || s.destinationBlend != applied.destinationBlend)
         glBlendFunc(s.sourceBlend, s.destinationBlend);
-    if (s.scissor && (!appliedValid || std::memcmp(&s.scissorRect, &applied.scissorRect, sizeof(RECT)) != 0))
-        glScissor(s.scissorRect.left, s.scissorRect.top, s.scissorRect.right - s.scissorRect.left,
-                  s.scissorRect.bottom - s.scissorRect.top);
-    if (!appliedValid || s.pretransformed != applied.pretransformed)
-        glUniform1i(program.pretransformed, s.pretransformed);
-    if (!appliedValid || s.lighting != applied.lighting) glUniform1i(program.lighting, s.lighting);
-    if (!appliedValid || s.textured != applied.textured) glUniform1i(program.textured, s.textured);
+    if (s.scissor && (!appliedValid || std::memcmp(&s.scissorRect, &applied.scissorRect, sizeof(RECT)) != 0)) {
+        int rows = s.scissorRect.bottom - s.scissorRect.top;
+        glScissor(s.scissorRect.left, targetRow(s.scissorRect.top, rows), s.scissorRect.right - s.scissorRect.left,
+                  rows);
+    }
     if (!appliedValid || s.texture != applied.texture) glBindTexture(GL_TEXTURE_2D, s.texture);
     if (!appliedValid || s.sampler != applied.sampler) glBindSampler(0, s.sampler);
-    if (!appliedValid || s.colourOp != applied.colourOp) glUniform1i(program.colourOp, s.colourOp);
-    if (!appliedValid || s.colourArg1 != applied.colourArg1) glUniform1i(program.colourArg1, s.colourArg1);
-    if (!appliedValid || s.colourArg2 != applied.colourArg2) glUniform1i(program.colourArg2, s.colourArg2);
-    if (!appliedValid || s.alphaOp != applied.alphaOp) glUniform1i(program.alphaOp, s.alphaOp);
-    if (!appliedValid || s.alphaArg1 != applied.alphaArg1) glUniform1i(program.alphaArg1, s.alphaArg1);
-    if (!appliedValid || s.alphaArg2 != applied.alphaArg2) glUniform1i(program.alphaArg2, s.alphaArg2);
+    if (previous.shaders) {
+        // The one program decides each draw's work by these.
+        glUniform1i(branching.pretransformed, s.pretransformed);
+        glUniform1i(branching.lighting, s.lighting);
+        glUniform1i(branching.textured, s.textured);
+        glUniform1i(branching.colourOp, s.colourOp);
+        glUniform1i(branching.colourArg1, s.colourArg1);
+        glUniform1i(branching.colourArg2, s.colourArg2);
+        glUniform1i(branching.alphaOp, s.alphaOp);
+        glUniform1i(branching.alphaArg1, s.alphaArg1);
+        glUniform1i(branching.alphaArg2, s.alphaArg2);
+    }
     applied = s;
     appliedValid = true;
+    return true;
 }
 
+// Brings the current program's uniforms up to date. The world changes for
+// every model, the camera once a frame, the lighting hardly ever.
 void GlDevice::uploadUniforms() {
-    // The world changes for every model, the camera once a frame.
-    if (worldDirty) {
-        glUniformMatrix4fv(program.world, 1, GL_FALSE, &world.m[0][0]);
-        worldDirty = false;
+    ShaderProgram& p = *current;
+    if (p.worldVersion != worldVersion) {
+        glUniformMatrix4fv(p.world, 1, GL_FALSE, &world.m[0][0]);
+        p.worldVersion = worldVersion;
     }
-    if (cameraDirty) {
-        glUniformMatrix4fv(program.view, 1, GL_FALSE, &view.m[0][0]);
-        glUniformMatrix4fv(program.projection, 1, GL_FALSE, &projection.m[0][0]);
-        glUniform2f(program.backBufferSize, static_cast<float>(width), static_cast<float>(height));
-        cameraDirty = false;
+    if (p.cameraVersion != cameraVersion) {
+        glUniformMatrix4fv(p.view, 1, GL_FALSE, &view.m[0][0]);
+        glUniformMatrix4fv(p.projection, 1, GL_FALSE, &projection.m[0][0]);
+        glUniform2f(p.backBufferSize, static_cast<float>(width), static_cast<float>(height));
+        glUniform1f(p.targetYScale, drawingDirect ? 1.0f : -1.0f);
+        p.cameraVersion = cameraVersion;
     }
-    if (lightingDirty) {
+    if (p.lightingVersion != lightingVersion) {
         float a[4];
         colourOf(states.ambient, a);
-        glUniform4fv(program.ambient, 1, a);
-        glUniform1i(program.lightEnabled, lightEnabled && light.Type == D3DLIGHT_DIRECTIONAL);
-        glUniform3fv(program.lightDirection, 1, lightDirection);
-        glUniform4fv(program.lightDiffuse, 1, &light.Diffuse.r);
-        glUniform4fv(program.materialDiffuse, 1, &material.Diffuse.r);
-        glUniform4fv(program.materialAmbient, 1, &material.Ambient.r);
-        glUniform4fv(program.materialEmissive, 1, &material.Emissive.r);
-        lightingDirty = false;
+        glUniform4fv(p.ambient, 1, a);
+        glUniform1i(p.lightEnabled, lightEnabled && light.Type == D3DLIGHT_DIRECTIONAL);
+        glUniform3fv(p.lightDirection, 1, lightDirection);
+        glUniform4fv(p.lightDiffuse, 1, &light.Diffuse.r);
+        glUniform4fv(p.materialDiffuse, 1, &material.Diffuse.r);
+        glUniform4fv(p.materialAmbient, 1, &material.Ambient.r);
+        glUniform4fv(p.materialEmissive, 1, &material.Emissive.r);
+        p.lightingVersion = lightingVersion;
     }
 }
 
@@ -744,7 +972,10 @@ HRESULT GlDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, std::uint32_t primitive
     if (bytes > static_cast<std::uint64_t>(StreamBytes)) return D3DERR_INVALIDCALL;
     if (!makeCurrent()) return D3DERR_INVALIDCALL;
 
-    apply(sceneState(layout.pretransformed));
+    bool opaqueVertices = true;
+    for (std::uint64_t i = 0; layout.diffuse >= 0 && opaqueVertices && i < vertexCount; ++i)
+        opaqueVertices = static_cast<const std::uint8_t*>(vertices)[i * stride + layout.diffuse + 3] == 0xFF;
+    if (!apply(sceneState(layout.pretransformed, opaqueVertices))) return D3DERR_INVALIDCALL;
     uploadUniforms();
     glBindVertexArray(streamArray);
     GLsizeiptr at = stream(vertices, static_cast<GLsizeiptr>(bytes));
@@ -755,9 +986,10 @@ HRESULT GlDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, std::uint32_t primitive
     enableArray(AttributeNormal, layout.normal >= 0);
     if (layout.normal >= 0) glVertexAttribPointer(AttributeNormal, 3, GL_FLOAT, GL_FALSE, s, offset(layout.normal));
     enableArray(AttributeDiffuse, layout.diffuse >= 0);
-    // D3DCOLOR is ARGB in a 32-bit word: in memory B, G, R, A.
+    // D3DCOLOR is ARGB in a 32-bit word: in memory B, G, R, A, which the
+    // vertex shader turns round.
     if (layout.diffuse >= 0)
-        glVertexAttribPointer(AttributeDiffuse, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, s, offset(layout.diffuse));
+        glVertexAttribPointer(AttributeDiffuse, 4, GL_UNSIGNED_BYTE, GL_TRUE, s, offset(layout.diffuse));
     enableArray(AttributeTexCoord, layout.texCoord >= 0);
     if (layout.texCoord >= 0)
         glVertexAttribPointer(AttributeTexCoord, 2, GL_FLOAT, GL_FALSE, s, offset(layout.texCoord));
@@ -768,7 +1000,7 @@ HRESULT GlDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, std::uint32_t primitive
 // Text goes over everything: no depth, no culling, blended by the glyph's
 // coverage times the colour's alpha, clipped to its rectangle.
 void GlDevice::drawText(const GlFont& font, int vertexCount, const RECT& clip) {
-    PipelineState s = sceneState(true);
+    PipelineState s = sceneState(true, false);
     s.depthTest = false;
     s.cull = false;
     s.blend = true;
@@ -782,7 +1014,7 @@ void GlDevice::drawText(const GlFont& font, int vertexCount, const RECT& clip) {
     s.colourOp = s.alphaOp = D3DTOP_MODULATE;
     s.colourArg1 = s.alphaArg1 = D3DTA_TEXTURE;
     s.colourArg2 = s.alphaArg2 = D3DTA_DIFFUSE;
-    apply(s);
+    if (!apply(s)) return;
     uploadUniforms();
     glBindVertexArray(streamArray);
     GLsizeiptr bytes = static_cast<GLsizeiptr>(vertexCount) * static_cast<GLsizeiptr>(sizeof(TextVertex));
@@ -800,7 +1032,7 @@ void GlDevice::drawText(const GlFont& font, int vertexCount, const RECT& clip) {
         glVertexAttribPointer(AttributePosition, 4, GL_FLOAT, GL_FALSE, stride, offset(0));
         enableArray(AttributeNormal, false);
         enableArray(AttributeDiffuse, true);
-        glVertexAttribPointer(AttributeDiffuse, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+        glVertexAttribPointer(AttributeDiffuse, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
                               offset(offsetof(TextVertex, colour)));
         enableArray(AttributeTexCoord, true);
         glVertexAttribPointer(AttributeTexCoord, 2, GL_FLOAT, GL_FALSE, stride, offset(offsetof(TextVertex, u)));
@@ -863,6 +1095,9 @@ HRESULT GlDevice::createTextureFromImage(const ImageData& image, IDirect3DTextur
     }
     made->device = this;
     made->name = name;
+    // The smaller levels average the first, so they are opaque with it.
+    made->opaque = std::all_of(image.pixels.begin(), image.pixels.end(),
+                               [](std::uint32_t argb) { return argb >> 24 == 0xFF; });
     AddRef();
     *texture = made;
     return D3D_OK;
@@ -888,7 +1123,8 @@ HRESULT GlMesh::DrawSubset(std::uint32_t subset) {
     if (!device->makeCurrent()) return D3DERR_INVALIDCALL;
     const MeshSubset& part = subsets[subset];
     if (part.indexCount == 0) return D3D_OK;
-    device->apply(device->sceneState(false));
+    // Mesh vertices have no colour of their own.
+    if (!device->apply(device->sceneState(false, true))) return D3DERR_INVALIDCALL;
     device->uploadUniforms();
     glBindVertexArray(vertexArray);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(part.indexCount), GL_UNSIGNED_INT,
@@ -1028,13 +1264,26 @@ bool readBackBuffer(IDirect3DDevice8* device, ImageData* image) {
     image->width = static_cast<std::uint32_t>(ours->width);
     image->height = static_cast<std::uint32_t>(ours->height);
     image->pixels.assign(static_cast<std::size_t>(ours->width) * ours->height, 0);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, ours->framebuffer);
-    // Row 0 of the framebuffer is the picture's top row already.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, ours->drawingDirect ? 0 : ours->framebuffer);
     glReadPixels(0, 0, ours->width, ours->height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, image->pixels.data());
+    // Row 0 of the offscreen buffer is the picture's top row already; a
+    // window's is its bottom row.
+    if (ours->drawingDirect)
+        for (int top = 0, bottom = ours->height - 1; top < bottom; ++top, --bottom)
+            std::swap_ranges(image->pixels.begin() + top * ours->width, image->pixels.begin() + (top + 1) * ours->width,
+                             image->pixels.begin() + bottom * ours->width);
     return glGetError() == GL_NO_ERROR;
 }
 
 void finishDrawing(IDirect3DDevice8* device) {
     auto* ours = dynamic_cast<GlDevice*>(device);
     if (ours != nullptr && ours->makeCurrent()) glFinish();
+}
+
+void useFramePath(IDirect3DDevice8* device, const char* previousParts) {
+    auto* ours = dynamic_cast<GlDevice*>(device);
+    if (ours == nullptr || !ours->makeCurrent()) return;
+    ours->previous = previousFrameOf(previousParts);
+    ours->frameOpen = false;
+    ours->appliedValid = false;
 }

@@ -5,10 +5,18 @@
 // Each phase's benchmark times every frame alone, renderFrame up to the end
 // of drawing (the software renderer works behind the caller, so the frame
 // waits for it), and reports the median and the 99th percentile, and both as
-// a share of the 20 ms frame slot. PlayTick runs whole Play ticks, the match
-// moving (keyboard, advancePhase, cursor, renderFrame), and counts the heap
-// allocations made on the game's thread per tick: all of them, and those our
-// own code asks for (the rest are the GL driver's).
+// a share of the 20 ms frame slot. EmptyFrame is the floor under them: a
+// clear and a present, nothing drawn. PlayTick runs whole Play ticks, the
+// match moving (keyboard, advancePhase, cursor, renderFrame), and counts the
+// heap allocations made on the game's thread per tick: all of them, and
+// those our own code asks for (the rest are the GL driver's).
+//
+// The Versus benchmarks draw each phase's frame alternately as today and
+// with the parts of the previous frame named by FRAME_COSTS_PREVIOUS
+// (default "all"; the words of VANTAR_GL_PREVIOUS), so that both see the same
+// load, and report both medians and the median of the pairs' ratios.
+// FRAME_COSTS_WINDOW=WIDTHxHEIGHT makes the window that size and the device
+// as in full screen (the 800 x 600 picture in 16-bit colour, scaled into it).
 //
 //   LP_NUM_THREADS=2 frame_costs     (run from the repository root)
 #include <benchmark/benchmark.h>
@@ -52,8 +60,13 @@ bool startGraphics()
     windowClass.procedure = windowProcedure;
     windowClass.className = "frame_costs";
     if (!registerWindowClass(windowClass)) return false;
-    gameWindow = createWindow("frame_costs", "vantar", WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, 800, 600,
-                              nullptr, false);
+    int width = 800, height = 600;
+    if (const char* size = std::getenv("FRAME_COSTS_WINDOW")) {
+        std::sscanf(size, "%dx%d", &width, &height);
+        fullScreen = 1;  // and so the 16-bit back buffer the game asks for there
+    }
+    gameWindow = createWindow("frame_costs", "vantar", WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, width,
+                              height, nullptr, false);
     if (gameWindow == NoWindow || !initGraphics()) return false;
     loadMesh("./data/field.x", MeshField);
     loadMesh("./data/racket.x", MeshRacket);
@@ -96,33 +109,77 @@ void setUpMatchOver()
     gameState.phaseTimer = 50;
 }
 
-void reportTimes(benchmark::State& state, std::vector<double>& times)
+double percentile(std::vector<double> values, std::size_t perHundred)
+{
+    if (values.empty()) return 0.0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, values.size() * perHundred / 100)];
+}
+
+void reportTimes(benchmark::State& state, const std::vector<double>& times)
 {
     if (times.empty()) return;
-    std::sort(times.begin(), times.end());
-    const double median = times[times.size() / 2];
-    const double p99 = times[std::min(times.size() - 1, times.size() * 99 / 100)];
+    const double median = percentile(times, 50);
+    const double p99 = percentile(times, 99);
     state.counters["median_ms"] = median;
     state.counters["p99_ms"] = p99;
     state.counters["median_slot_pct"] = 100.0 * median / FrameSlotMs;
     state.counters["p99_slot_pct"] = 100.0 * p99 / FrameSlotMs;
 }
 
+// One frame drawn by `draw`, timed to the end of its drawing.
+double timedFrame(void (*draw)())
+{
+    const auto start = Clock::now();
+    draw();
+    finishDrawing(graphics.device);
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The floor of every frame: the target cleared and presented.
+void emptyFrame()
+{
+    IDirect3DDevice8* device = graphics.device;
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff000000, 1.0f, 0);
+    device->BeginScene();
+    device->EndScene();
+    const RECT destination{0, 0, 800, 600};
+    device->Present(nullptr, &destination, gameWindow, nullptr);
+}
+
 // The same picture, frame after frame: renderFrame and the drawing it asks.
 void phaseFrame(benchmark::State& state, void (*setUp)())
 {
     setUp();
-    renderFrame();
-    finishDrawing(graphics.device);
+    timedFrame(renderFrame);
     std::vector<double> times;
     times.reserve(FramesPerRun);
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        renderFrame();
-        finishDrawing(graphics.device);
-        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    }
+    for (auto _ : state) times.push_back(timedFrame(renderFrame));
     reportTimes(state, times);
+}
+
+// The frame as today and as before, alternately.
+void versusFrame(benchmark::State& state, void (*setUp)(), void (*draw)())
+{
+    const char* previous = std::getenv("FRAME_COSTS_PREVIOUS");
+    if (previous == nullptr) previous = "all";
+    setUp();
+    useFramePath(graphics.device, previous);
+    timedFrame(draw);
+    useFramePath(graphics.device, "");
+    timedFrame(draw);
+    std::vector<double> today, before, ratios;
+    for (auto _ : state) {
+        useFramePath(graphics.device, previous);
+        before.push_back(timedFrame(draw));
+        useFramePath(graphics.device, "");
+        today.push_back(timedFrame(draw));
+        ratios.push_back(today.back() / before.back());
+    }
+    reportTimes(state, today);
+    state.counters["previous_median_ms"] = percentile(before, 50);
+    state.counters["previous_p99_ms"] = percentile(before, 99);
+    state.counters["ratio_median"] = percentile(ratios, 50);
 }
 
 // Whole Play ticks with the match moving; a goal's banner is skipped by
@@ -161,11 +218,28 @@ void playTick(benchmark::State& state)
     state.counters["own_allocs_per_frame"] = static_cast<double>(allocations.fromOurs) / ticks;
 }
 
+void BM_EmptyFrame(benchmark::State& state)
+{
+    timedFrame(emptyFrame);
+    std::vector<double> times;
+    times.reserve(FramesPerRun);
+    for (auto _ : state) times.push_back(timedFrame(emptyFrame));
+    reportTimes(state, times);
+}
+
+void BM_VersusEmpty(benchmark::State& state) { versusFrame(state, setUpPlay, emptyFrame); }
+void BM_VersusTitle(benchmark::State& state) { versusFrame(state, setUpTitle, renderFrame); }
+void BM_VersusPlay(benchmark::State& state) { versusFrame(state, setUpPlay, renderFrame); }
+BENCHMARK(BM_VersusEmpty)->Iterations(FramesPerRun / 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_VersusTitle)->Iterations(FramesPerRun / 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_VersusPlay)->Iterations(FramesPerRun / 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_FrameTitle(benchmark::State& state) { phaseFrame(state, setUpTitle); }
 void BM_FrameStart(benchmark::State& state) { phaseFrame(state, setUpStart); }
 void BM_FramePlay(benchmark::State& state) { phaseFrame(state, setUpPlay); }
 void BM_FrameGoal(benchmark::State& state) { phaseFrame(state, setUpGoal); }
 void BM_FrameMatchOver(benchmark::State& state) { phaseFrame(state, setUpMatchOver); }
+BENCHMARK(BM_EmptyFrame)->Iterations(FramesPerRun)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FrameTitle)->Iterations(FramesPerRun)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FrameStart)->Iterations(FramesPerRun)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FramePlay)->Iterations(FramesPerRun)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -6,7 +6,7 @@
  * at each, and at exit writes them with the peak resident size to the file
  * named by VANTAR_FRAME_TRACE, one record a line:
  *   prompt BEGIN_NS END_NS
- *   frame  NS              (when the swap returned)
+ *   frame  NS BEGIN_NS     (when the swap returned, and when it was called)
  *   slot   NS              (the first peek after a swap: the frame's wait
  *                           for its 20 ms slot has just ended)
  *   mark NAME BEGIN_NS END_NS  (the first call of a start-up step)
@@ -23,6 +23,7 @@
 enum { MostFrames = 1 << 18 };
 
 static long long frames[MostFrames];
+static long long swapBegins[MostFrames];
 static int frameCount;
 static long long slots[MostFrames];
 static int slotCount;
@@ -90,9 +91,13 @@ TIMED(int, Mix_OpenAudioDevice, "libSDL2_mixer-2.0.so.0", (int f, unsigned short
 void SDL_GL_SwapWindow(void* window)
 {
     static void (*real)(void*);
+    long long begin = now();
     if (!real) real = (void (*)(void*))dlsym(RTLD_NEXT, "SDL_GL_SwapWindow");
     real(window);
-    if (frameCount < MostFrames) frames[frameCount++] = now();
+    if (frameCount < MostFrames) {
+        swapBegins[frameCount] = begin;
+        frames[frameCount++] = now();
+    }
     awaitingSlot = 1;
 }
 
@@ -143,7 +148,7 @@ __attribute__((destructor)) static void writeTrace(void)
     if (!path || !(out = fopen(path, "w"))) return;
     fprintf(out, "prompt %lld %lld\n", promptBegin, promptEnd);
     for (i = 0; i < markCount; ++i) fprintf(out, "mark %s %lld %lld\n", marks[i].name, marks[i].begin, marks[i].end);
-    for (i = 0; i < frameCount; ++i) fprintf(out, "frame %lld\n", frames[i]);
+    for (i = 0; i < frameCount; ++i) fprintf(out, "frame %lld %lld\n", frames[i], swapBegins[i]);
     for (i = 0; i < slotCount; ++i) fprintf(out, "slot %lld\n", slots[i]);
     fprintf(out, "peak_rss_kb %ld\n", peakResidentKb());
     fclose(out);

@@ -1,15 +1,25 @@
 #!/usr/bin/env python3
-"""Start-up time, frame pacing and peak memory of the real game under Xvfb.
+"""Start-up time, frame pacing and peak memory of the real game under Xvfb,
+and its frame rate in full screen.
 
-  pacing.py GAME FRAME_TRACE_LIB [--seconds 60] [--startups 5]
+  pacing.py GAME FRAME_TRACE_LIB [--seconds 60] [--startups 5] [--startup-only]
+            [--game-cpus 0,1] [--server-cpus 2]
+  pacing.py GAME FRAME_TRACE_LIB --fullscreen WIDTHxHEIGHT [--seconds 20]
+            [--game-cpus 0,1] [--server-cpus 2] [--manager matchbox-window-manager]
 
 The game runs from the repository root with bench/pacing's frame_trace
 preloaded (it notes the clock at each presented frame and around the
 screen-mode prompt). Start-up is the time from just before the process is
-made to the first presented frame, less the time the prompt stood open,
-over several runs. Pacing is one match played for SECONDS with the mouse
+made to the first presented frame, less the time the prompt stood open:
+once with Mesa's shader cache empty, then over several runs with it filled. Pacing is one match played for SECONDS with the mouse
 moving: the intervals between presented frames, and the share within 0.5 ms
 of 20 ms. Prints one "name value" line a figure.
+
+With --fullscreen the prompt is answered Yes on a screen of that size under a
+small window manager, a match is played for SECONDS, and the presented frames
+per second are counted (the whole run's median over one-second windows, and
+the run's mean). The game runs on --game-cpus with LP_NUM_THREADS set to
+their count; the X server, the manager and xdotool on --server-cpus.
 """
 import argparse
 import os
@@ -28,7 +38,9 @@ from faults import open_game_window, settled  # noqa: E402
 from vantar_e2e import Failure, wait_for  # noqa: E402
 
 
-def read_trace(path):
+def read_trace(path, swaps=None):
+    """The prompt's span, the presented frames, the slot ends and the peak
+    resident size; each swap's (begin, end) goes to `swaps` when given."""
     prompt, frames, slots, rss = None, [], [], None
     with open(path) as trace:
         for line in trace:
@@ -37,6 +49,8 @@ def read_trace(path):
                 prompt = (int(fields[1]), int(fields[2]))
             elif fields[0] == "frame":
                 frames.append(int(fields[1]))
+                if swaps is not None:
+                    swaps.append((int(fields[2]), int(fields[1])))
             elif fields[0] == "slot":
                 slots.append(int(fields[1]))
             elif fields[0] == "peak_rss_kb":
@@ -44,18 +58,37 @@ def read_trace(path):
     return prompt, frames, slots, rss
 
 
-def run_game(arguments, workdir, name, session):
+def pinned(cpus):
+    return ["taskset", "-c", cpus] if cpus else []
+
+
+def run_game(arguments, workdir, name, session, screen=None):
     """Runs the game once on its own Xvfb; `session` drives it once its
-    window is up. Returns the start instant and the trace."""
+    window is up. With `screen` ("WxH") the server has that size, a window
+    manager runs and the prompt is answered Yes. Returns the start instant
+    and the trace."""
     trace = os.path.join(workdir, name + ".trace")
-    xvfb = e2e.Xvfb()
-    process = None
+    if arguments.server_cpus:
+        # The server and everything started to drive it inherit this.
+        os.sched_setaffinity(0, [int(c) for c in arguments.server_cpus.split(",")])
+    xvfb = e2e.Xvfb(screen) if screen else e2e.Xvfb()
+    process = manager = None
     try:
         env = dict(xvfb.env, LD_PRELOAD=arguments.trace_lib, VANTAR_FRAME_TRACE=trace)
+        if arguments.game_cpus:
+            env["LP_NUM_THREADS"] = str(len(arguments.game_cpus.split(",")))
+        if screen:
+            manager = subprocess.Popen([arguments.manager, "-use_titlebar", "no", "-use_cursor", "no"],
+                                       env=xvfb.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            wait_for("the window manager", lambda: "_NET_SUPPORTING_WM_CHECK" in xvfb.run("xprop", "-root"))
         started = time.monotonic_ns()
-        process = subprocess.Popen([arguments.game], cwd=REPO_ROOT, env=env, stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.DEVNULL)
-        open_game_window(xvfb, 20)
+        process = subprocess.Popen(pinned(arguments.game_cpus) + [arguments.game], cwd=REPO_ROOT, env=env,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if screen:
+            e2e.answer_prompt(xvfb, "Return")
+            wait_for("the game window", settled(lambda: xvfb.viewable_window_named("vantar")), seconds=20)
+        else:
+            open_game_window(xvfb, 20)
         session(xvfb)
         xvfb.xdotool("key", "Escape")
         if process.wait(30) != 0:
@@ -64,6 +97,9 @@ def run_game(arguments, workdir, name, session):
         if process and process.poll() is None:
             process.kill()
             process.wait()
+        if manager and manager.poll() is None:
+            manager.kill()
+            manager.wait()
         xvfb.stop()
     return started, read_trace(trace)
 
@@ -74,20 +110,43 @@ def percentile(values, share):
 
 
 def startup(arguments, workdir):
+    """The first start finds Mesa's shader cache empty (a cache folder of its
+    own); the others find what it left there, as every later start of the
+    game on a machine does."""
     times, before_prompt, after_prompt = [], [], []
-    for run in range(arguments.startups):
+    cold = None
+    os.environ["MESA_SHADER_CACHE_DIR"] = os.path.join(workdir, "shader-cache")
+    for run in range(arguments.startups + 1):
         # The first frame is presented soon after the window shows.
         started, (prompt, frames, _, _) = run_game(arguments, workdir, "startup%d" % run, lambda xvfb: time.sleep(0.5))
         if not prompt or not frames:
             raise Failure("start-up run %d: no prompt or no frame in the trace" % run)
+        total = (prompt[0] - started + frames[0] - prompt[1]) / 1e6
+        if run == 0:
+            cold = total
+            continue
         before_prompt.append((prompt[0] - started) / 1e6)
         after_prompt.append((frames[0] - prompt[1]) / 1e6)
-        times.append(before_prompt[-1] + after_prompt[-1])
+        times.append(total)
+    del os.environ["MESA_SHADER_CACHE_DIR"]
+    print("startup_cold_cache_ms %.1f" % cold)
     print("startup_ms_median %.1f" % percentile(times, 0.5))
     print("startup_before_prompt_ms_median %.1f" % percentile(before_prompt, 0.5))
     print("startup_after_prompt_ms_median %.1f" % percentile(after_prompt, 0.5))
     print("startup_ms_min %.1f" % min(times))
     print("startup_ms_max %.1f" % max(times))
+
+
+def steer(xvfb, seconds, marks):
+    """A hand on the mouse for `seconds`: small moves twice a second; the
+    clock at its first and last move go to marks["begin"] and marks["end"]."""
+    marks["begin"] = time.monotonic_ns()
+    moves = random.Random(7)
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        xvfb.xdotool("mousemove_relative", "--", str(moves.randint(-30, 30)), str(moves.randint(-20, 20)))
+        time.sleep(0.5)
+    marks["end"] = time.monotonic_ns()
 
 
 def pacing(arguments, workdir):
@@ -96,14 +155,7 @@ def pacing(arguments, workdir):
     def play(xvfb):
         xvfb.xdotool("mousemove", "--sync", "400", "300")
         e2e.press_left_button(xvfb)
-        marks["begin"] = time.monotonic_ns()
-        steer = random.Random(7)
-        deadline = time.monotonic() + arguments.seconds
-        while time.monotonic() < deadline:
-            # A hand on the mouse: small moves twice a second.
-            xvfb.xdotool("mousemove_relative", "--", str(steer.randint(-30, 30)), str(steer.randint(-20, 20)))
-            time.sleep(0.5)
-        marks["end"] = time.monotonic_ns()
+        steer(xvfb, arguments.seconds, marks)
 
     _, (_, frames, slots, rss) = run_game(arguments, workdir, "pacing", play)
     # From the click to the last steer: the match in play and its banners.
@@ -124,19 +176,65 @@ def pacing(arguments, workdir):
     print("peak_rss_kb %d" % rss)
 
 
+def fullscreen(arguments, workdir):
+    marks = {}
+
+    def play(xvfb):
+        time.sleep(1.0)  # the title screen, and the window settled at the screen's size
+        e2e.press_left_button(xvfb)
+        time.sleep(2.0)  # past the START banner
+        steer(xvfb, arguments.seconds, marks)
+
+    _, (_, frames, slots, _) = run_game(arguments, workdir, "fullscreen", play, screen=arguments.fullscreen)
+    played = [t for t in frames if marks["begin"] <= t <= marks["end"]]
+    if len(played) < 2:
+        raise Failure("only %d presented frames in %d s of full-screen play" % (len(played), arguments.seconds))
+    per_second = []
+    second = marks["begin"]
+    while second + 1e9 <= marks["end"]:
+        per_second.append(sum(1 for t in played if second <= t < second + 1e9))
+        second += 1e9
+    # Each frame from the end of its slot's wait: the drawing up to the swap,
+    # and the swap (which waits for the software renderer and hands the
+    # picture to the server).
+    swaps = []
+    read_trace(os.path.join(workdir, "fullscreen.trace"), swaps)
+    drawing, swapping = [], []
+    for slot in slots:
+        following = [swap for swap in swaps if swap[0] >= slot]
+        if following and marks["begin"] <= slot <= marks["end"]:
+            drawing.append((following[0][0] - slot) / 1e6)
+            swapping.append((following[0][1] - following[0][0]) / 1e6)
+    print("fullscreen_drawing_ms_median %.2f" % percentile(drawing, 0.5))
+    print("fullscreen_swap_ms_median %.2f" % percentile(swapping, 0.5))
+    print("fullscreen_fps_median %d" % percentile(per_second, 0.5))
+    print("fullscreen_fps_min %d" % min(per_second))
+    print("fullscreen_fps_mean %.1f" % ((len(played) - 1) / ((played[-1] - played[0]) / 1e9)))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("game")
     parser.add_argument("trace_lib")
     parser.add_argument("--seconds", type=int, default=60)
     parser.add_argument("--startups", type=int, default=5)
+    parser.add_argument("--fullscreen", metavar="WIDTHxHEIGHT")
+    parser.add_argument("--startup-only", action="store_true")
+    parser.add_argument("--game-cpus", default="")
+    parser.add_argument("--server-cpus", default="")
+    parser.add_argument("--manager", default="matchbox-window-manager")
     arguments = parser.parse_args()
     arguments.game = os.path.abspath(arguments.game)
     arguments.trace_lib = os.path.abspath(arguments.trace_lib)
     workdir = tempfile.mkdtemp(prefix="vantar-pacing-")
     try:
-        startup(arguments, workdir)
-        pacing(arguments, workdir)
+        if arguments.fullscreen:
+            fullscreen(arguments, workdir)
+        elif arguments.startup_only:
+            startup(arguments, workdir)
+        else:
+            startup(arguments, workdir)
+            pacing(arguments, workdir)
     except Failure as failure:
         print("FAIL: %s (files kept in %s)" % (failure, workdir), file=sys.stderr)
         return 1

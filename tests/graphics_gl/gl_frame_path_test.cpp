@@ -1,0 +1,130 @@
+// The cheaper frame against the one it replaced: the shader variants and the
+// unblended opaque draws give the pixels of the single program with uniform
+// branches that blended everything, and the frame drawn straight into the
+// window gives the pixels of the offscreen frame.
+#include <gtest/gtest.h>
+
+#include "tests/graphics_gl/gl_fixture.h"
+
+namespace {
+
+constexpr std::uint32_t SelectArg1 = 2, SelectArg2 = 3, Disable = 1;
+
+struct StageCase {
+    std::uint32_t colourOp, colourArg1, colourArg2, alphaOp, alphaArg1, alphaArg2;
+};
+
+// Pixels that differ between two pictures of the same size.
+int differingPixels(const ImageData& a, const ImageData& b) {
+    int count = 0;
+    for (std::size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); ++i)
+        count += (a.pixels[i] & 0xFFFFFFu) != (b.pixels[i] & 0xFFFFFFu);
+    return count;
+}
+
+class GlFramePathTest : public GlDeviceTest {
+protected:
+    void TearDown() override { useFramePath(device, ""); }
+
+    // The same drawing as the previous renderer would draw it, then as
+    // today's; both pictures.
+    template <typename Draw>
+    std::pair<ImageData, ImageData> bothWays(const char* previousParts, Draw draw) {
+        useFramePath(device, previousParts);
+        resetFrame();
+        draw();
+        ImageData before = picture();
+        useFramePath(device, "");
+        resetFrame();
+        draw();
+        return {before, picture()};
+    }
+};
+
+TEST_F(GlFramePathTest, EveryStageCombinationDrawsAsTheBranchingProgram) {
+    // Texels of four alphas, opaque among them; a texture wholly opaque.
+    ImageData mixed;
+    mixed.width = mixed.height = 2;
+    mixed.pixels = {0xffff0000, 0x8000ff00, 0x400000ff, 0x00ffffff};
+    ImageData opaque;
+    opaque.width = opaque.height = 2;
+    opaque.pixels = {0xffff8000, 0xff00ff80, 0xff8000ff, 0xffffffff};
+    IDirect3DTexture8* textures[2] = {nullptr, nullptr};
+    ASSERT_EQ(device->createTextureFromImage(mixed, &textures[0]), D3D_OK);
+    ASSERT_EQ(device->createTextureFromImage(opaque, &textures[1]), D3D_OK);
+
+    const StageCase cases[] = {
+        {D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE},  // the game's
+        {SelectArg1, D3DTA_TEXTURE, D3DTA_DIFFUSE, SelectArg1, D3DTA_TEXTURE, D3DTA_DIFFUSE},
+        {SelectArg2, D3DTA_TEXTURE, D3DTA_DIFFUSE, SelectArg1, D3DTA_DIFFUSE, D3DTA_TEXTURE},
+        {Disable, D3DTA_TEXTURE, D3DTA_DIFFUSE, SelectArg2, D3DTA_DIFFUSE, D3DTA_TEXTURE},
+        {D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_TEXTURE, D3DTOP_MODULATE, D3DTA_DIFFUSE, D3DTA_DIFFUSE},
+        {D3DTOP_MODULATE, D3DTA_DIFFUSE, D3DTA_TEXTURE, Disable, D3DTA_TEXTURE, D3DTA_DIFFUSE},
+    };
+    for (const StageCase& c : cases)
+        for (IDirect3DTexture8* texture : {textures[0], textures[1], static_cast<IDirect3DTexture8*>(nullptr)})
+            for (std::uint32_t diffuse : {0xff80c040u, 0x9080c040u}) {
+                auto pictures = bothWays("shaders,blend", [&] {
+                    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff336699, 1.0f, 0);
+                    device->SetTextureStageState(0, D3DTSS_COLOROP, c.colourOp);
+                    device->SetTextureStageState(0, D3DTSS_COLORARG1, c.colourArg1);
+                    device->SetTextureStageState(0, D3DTSS_COLORARG2, c.colourArg2);
+                    device->SetTextureStageState(0, D3DTSS_ALPHAOP, c.alphaOp);
+                    device->SetTextureStageState(0, D3DTSS_ALPHAARG1, c.alphaArg1);
+                    device->SetTextureStageState(0, D3DTSS_ALPHAARG2, c.alphaArg2);
+                    device->SetTexture(0, texture);
+                    drawScreenRect(100, 100, 300, 300, diffuse);
+                    // Unlit scene vertices through identity transforms.
+                    SceneVertex quad[4] = {{0.2f, 0.6f, 0.5f, diffuse, 0, 0},
+                                           {0.6f, 0.6f, 0.5f, diffuse, 1, 0},
+                                           {0.6f, 0.2f, 0.5f, diffuse, 1, 1},
+                                           {0.2f, 0.2f, 0.5f, diffuse, 0, 1}};
+                    device->SetRenderState(D3DRS_LIGHTING, 0);
+                    device->SetVertexShader(SceneFvf);
+                    device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(SceneVertex));
+                });
+                EXPECT_EQ(differingPixels(pictures.first, pictures.second), 0)
+                    << "ops " << c.colourOp << "," << c.alphaOp << " args " << c.colourArg1 << c.colourArg2
+                    << c.alphaArg1 << c.alphaArg2 << " texture " << (texture == nullptr ? 0 : texture == textures[0] ? 1 : 2)
+                    << std::hex << " diffuse " << diffuse;
+            }
+    for (IDirect3DTexture8* texture : textures) texture->Release();
+}
+
+TEST_F(GlFramePathTest, FrameDrawnStraightIntoTheWindowMatchesTheOffscreenOne) {
+    MeshData square = horizontalSquare(0.4f, 0.0f, true);
+    ID3DXMesh* mesh = nullptr;
+    ASSERT_EQ(device->createMesh(square, &mesh), D3D_OK);
+    auto pictures = bothWays("copy", [&] {
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff102030, 1.0f, 0);
+        const RECT rects[2] = {{10, 20, 130, 90}, {700, 500, 900, 700}};
+        device->Clear(2, rects, D3DCLEAR_TARGET, 0xff405060, 1.0f, 0);
+        // Culling by the winding on screen: one triangle kept, one dropped,
+        // as screen and as scene vertices.
+        ScreenVertex kept[3] = {{200.3f, 150.2f, 0.5f, 1, 0xffc08040, 0, 0},
+                                {600.7f, 170.4f, 0.5f, 1, 0xff40c080, 0, 0},
+                                {230.1f, 450.6f, 0.5f, 1, 0xff8040c0, 0, 0}};
+        ScreenVertex dropped[3] = {kept[0], kept[2], kept[1]};
+        device->SetVertexShader(ScreenFvf);
+        device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, kept, sizeof(ScreenVertex));
+        for (ScreenVertex& v : dropped) v.colour = 0xffffffff;
+        device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, dropped, sizeof(ScreenVertex));
+        // A lit mesh seen from above through a tilted camera.
+        D3DXMATRIX view, projection;
+        D3DXVECTOR3 eye{0.1f, 1.5f, -1.2f}, at{0.0f, 0.0f, 0.0f}, up{0.0f, 1.0f, 0.0f};
+        D3DXMatrixLookAtLH(&view, &eye, &at, &up);
+        D3DXMatrixPerspectiveFovLH(&projection, 1.0471973f, 1.3333334f, 0.1f, 100.0f);
+        device->SetTransform(D3DTS_VIEW, &view);
+        device->SetTransform(D3DTS_PROJECTION, &projection);
+        mesh->DrawSubset(0);
+        // A translucent band over it all.
+        device->SetTexture(0, nullptr);
+        drawScreenRect(0, 260, 800, 320, 0x64000000);
+    });
+    EXPECT_EQ(differingPixels(pictures.first, pictures.second), 0);
+    // Both frames drew something: the kept triangle, the mesh.
+    EXPECT_NE(rgb(pictures.second, 300, 200), 0x102030u);
+    mesh->Release();
+}
+
+}  // namespace
