@@ -88,6 +88,9 @@ bool driverDrawsNowhere(const char* driver)
 // to open; probing SDL's drivers then only prints their complaints.
 bool displayNamed()
 {
+#ifdef __EMSCRIPTEN__
+    return true;  // the page's canvas
+#endif
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -457,6 +460,11 @@ bool setCursorPos(int x, int y)
 int showCursor(bool show)
 {
     cursorDisplayCount += show ? 1 : -1;
+#ifdef __EMSCRIPTEN__
+    // A page may lock the pointer only on a click: the page's script does,
+    // and SDL reports the locked pointer's movement by itself.
+    return cursorDisplayCount;
+#endif
     // While the cursor is hidden the mouse is read relative: the pointer
     // cannot leave the window and every movement is reported, whatever the
     // window system allows about warping it.

@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -13,6 +15,14 @@ constexpr int MaxCellHeight = 512;
 constexpr int AtlasColumns = 16;
 constexpr int MaxTextVertices = 65536;
 
+#ifdef __EMSCRIPTEN__
+// The browser has no installed fonts: the page ships one face in its data.
+bool findFamily(const char* family, std::string* file) {
+    if (strcasecmp(family, "DejaVu Sans Mono") != 0) return false;
+    *file = "./data/fonts/DejaVuSansMono.ttf";
+    return true;
+}
+#else
 // The installed face whose family is exactly `family` (ignoring case).
 bool findFamily(const char* family, std::string* file) {
     FcPattern* pattern = FcPatternCreate();
@@ -37,6 +47,7 @@ bool findFamily(const char* family, std::string* file) {
     FcPatternDestroy(pattern);
     return found;
 }
+#endif
 
 // The face name as a C string when it is plain printable ASCII; the game's
 // own name for its face comes in a Japanese code page and is not.

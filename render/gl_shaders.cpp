@@ -4,10 +4,6 @@
 
 namespace {
 
-// The one place that names the shading language: the bodies below are also
-// valid OpenGL ES 3.0 shaders under a "#version 300 es" line.
-const char* const shaderHeader = "#version 330 core\nprecision highp float;\nprecision highp int;\n";
-
 // Matrices arrive as the game writes them, row-vector style (v x M), and are
 // uploaded untransposed: GLSL then holds the transpose, and M * v computes
 // exactly v x M. The last line turns a Direct3D clip position into an
@@ -145,7 +141,9 @@ const char* const combineExpression[CombineForms] = {
 GLuint compile(GLenum type, const std::string& defines, const char* body) {
     GLuint shader = glCreateShader(type);
     if (shader == 0) return 0;
-    const char* parts[3] = {shaderHeader, defines.c_str(), body};
+    // The version line comes first (render/gl_api.h): the bodies are both
+    // OpenGL 3.3 and OpenGL ES 3.0 shaders.
+    const char* parts[3] = {GlslHeader, defines.c_str(), body};
     glShaderSource(shader, 3, parts, nullptr);
     glCompileShader(shader);
     GLint ok = GL_FALSE;

@@ -6,7 +6,7 @@
 // renderer runs every instruction of a program for every pixel, branches on
 // uniforms included, so each draw gets a program with only its own work.
 #pragma once
-#include <epoxy/gl.h>
+#include "render/gl_api.h"
 
 // Attribute locations every vertex layout binds to.
 constexpr GLuint AttributePosition = 0;  // xyz, or xyz + rhw for screen vertices

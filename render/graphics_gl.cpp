@@ -1,10 +1,11 @@
-// The OpenGL 3.3 core backend of our graphics layer. When the window's
+// The OpenGL 3.3 core backend of our graphics layer (OpenGL ES 3.0 in the
+// browser, render/gl_api.h). When the window's
 // drawable is exactly the back buffer (its size, 8-bit colour, a depth
 // buffer of 16 bits or more) the device draws straight into the window,
 // with no copy; otherwise into an offscreen
 // back buffer of the requested size (colour plus 16-bit depth) that Present
 // scales into the window, keeping the aspect, with black bars beside it.
-#include <epoxy/gl.h>  // before anything that may pull in an EGL header
+#include "render/gl_api.h"
 
 #include <SDL.h>
 
@@ -369,9 +370,9 @@ bool GlDevice::initialise() {
             if (!createShaderProgram(variant, &programs[shaderVariantIndex(variant)])) return false;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    windowLikeBackBuffer = windowBits(GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE) == 8 &&
-                           windowBits(GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_GREEN_SIZE) == 8 &&
-                           windowBits(GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_BLUE_SIZE) == 8;
+    windowLikeBackBuffer = windowBits(WindowColour, GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE) == 8 &&
+                           windowBits(WindowColour, GL_FRAMEBUFFER_ATTACHMENT_GREEN_SIZE) == 8 &&
+                           windowBits(WindowColour, GL_FRAMEBUFFER_ATTACHMENT_BLUE_SIZE) == 8;
     windowHasDepth = windowBits(GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE) >= 16;
     glGenVertexArrays(1, &streamArray);
     glGenBuffers(1, &streamBuffer);
@@ -455,12 +456,12 @@ HRESULT GlDirect3D::CreateDevice(unsigned adapter, D3DDEVTYPE, WindowHandle focu
     if (w == 0 || h == 0) SDL_GetWindowSize(window, w == 0 ? &w : nullptr, h == 0 ? &h : nullptr);
     if (w <= 0 || h <= 0 || w > MaxBackBufferSide || h > MaxBackBufferSide) return D3DERR_INVALIDCALL;
 
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, ContextProfile);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, ContextMajor);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, ContextMinor);
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (context == nullptr) return D3DERR_NOTAVAILABLE;
-    if (SDL_GL_MakeCurrent(window, context) != 0 || epoxy_gl_version() < 33) {
+    if (SDL_GL_MakeCurrent(window, context) != 0 || !glVersionSupported()) {
         SDL_GL_DeleteContext(context);
         return D3DERR_NOTAVAILABLE;
     }
@@ -500,7 +501,7 @@ HRESULT GlDevice::Clear(std::uint32_t rectCount, const RECT* rects, std::uint32_
         mask |= GL_COLOR_BUFFER_BIT;
     }
     if ((flags & D3DCLEAR_ZBUFFER) && depthBuffer) {
-        glClearDepth(std::clamp(z, 0.0f, 1.0f));
+        clearDepth(std::clamp(z, 0.0f, 1.0f));
         glDepthMask(GL_TRUE);
         applied.depthWrite = true;
         mask |= GL_DEPTH_BUFFER_BIT;
@@ -946,11 +947,7 @@ GLsizeiptr GlDevice::stream(const void* data, GLsizeiptr bytes) {
         glBufferData(GL_ARRAY_BUFFER, StreamBytes, nullptr, GL_STREAM_DRAW);
         at = 0;
     }
-    void* target = glMapBufferRange(GL_ARRAY_BUFFER, at, bytes,
-                                    GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
-    if (target == nullptr) return -1;
-    std::memcpy(target, data, static_cast<std::size_t>(bytes));
-    glUnmapBuffer(GL_ARRAY_BUFFER);
+    if (!writeArrayBuffer(at, bytes, data)) return -1;
     streamOffset = at + bytes;
     return at;
 }
@@ -1076,14 +1073,11 @@ HRESULT GlDevice::createTextureFromImage(const ImageData& image, IDirect3DTextur
     GLuint name = 0;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
-    // A8R8G8B8 words are B, G, R, A in memory on any byte order with this
-    // type; rows go up from the top, so v = 0 is the image's top row.
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(image.width), static_cast<GLsizei>(image.height),
-                 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, image.pixels.data());
+    // Rows go up from the top, so v = 0 is the image's top row.
+    uploadArgbTexture(0, static_cast<GLsizei>(image.width), static_cast<GLsizei>(image.height), image.pixels.data());
     for (std::size_t i = 0; i < chain.size(); ++i)
-        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i + 1), GL_RGBA8, static_cast<GLsizei>(chain[i].width),
-                     static_cast<GLsizei>(chain[i].height), 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
-                     chain[i].pixels.data());
+        uploadArgbTexture(static_cast<GLint>(i + 1), static_cast<GLsizei>(chain[i].width),
+                          static_cast<GLsizei>(chain[i].height), chain[i].pixels.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(chain.size()));
     bool ok = glGetError() == GL_NO_ERROR;
@@ -1239,8 +1233,7 @@ HRESULT GlDevice::createFont(const LOGFONT& description, ID3DXFont** font) {
     }
     glGenTextures(1, &made->atlasTexture);
     glBindTexture(GL_TEXTURE_2D, made->atlasTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, made->atlas.width, made->atlas.height, 0, GL_BGRA,
-                 GL_UNSIGNED_INT_8_8_8_8_REV, texels.data());
+    uploadArgbTexture(0, made->atlas.width, made->atlas.height, texels.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     appliedValid = false;
     if (glGetError() != GL_NO_ERROR) {
@@ -1265,7 +1258,7 @@ bool readBackBuffer(IDirect3DDevice8* device, ImageData* image) {
     image->height = static_cast<std::uint32_t>(ours->height);
     image->pixels.assign(static_cast<std::size_t>(ours->width) * ours->height, 0);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, ours->drawingDirect ? 0 : ours->framebuffer);
-    glReadPixels(0, 0, ours->width, ours->height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, image->pixels.data());
+    readArgbPixels(ours->width, ours->height, image->pixels.data());
     // Row 0 of the offscreen buffer is the picture's top row already; a
     // window's is its bottom row.
     if (ours->drawingDirect)

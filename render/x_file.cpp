@@ -1,8 +1,11 @@
 // The X file parser: text form only, every Mesh of every Frame merged into
 // one mesh in the file's own (left-handed) axes.
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <unordered_map>
 
 #include "render/file_bytes.h"
@@ -110,8 +113,21 @@ struct Parser {
         const char* first = t.text;
         const char* last = t.text + t.length;
         if (first < last && *first == '+') ++first;
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 170000
+        // This C++ library (the browser build's) has no from_chars for
+        // floats; strtof reads the same decimal numbers, and the forms
+        // from_chars would not take (a second sign, hexadecimal, space) are
+        // refused.
+        const std::string text(first, last);
+        if (text.empty() || text[0] == '+' || text.find_first_of("xX \t\r\n") != std::string::npos) return false;
+        char* stop = nullptr;
+        errno = 0;
+        *value = std::strtof(text.c_str(), &stop);
+        return errno == 0 && stop == text.c_str() + text.size() && std::isfinite(*value);
+#else
         auto [stop, error] = std::from_chars(first, last, *value);
         return error == std::errc() && stop == last && std::isfinite(*value);
+#endif
     }
     bool readCount(std::uint32_t* value) {
         Token t;

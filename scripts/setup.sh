@@ -21,6 +21,9 @@ packages=(
   clang libclang-rt-14-dev
   # hardening checks (scripts/check.sh) and the performance report
   valgrind python3
+  # the browser build (scripts/web.sh: its libraries from Debian's source
+  # packages) and its tests in headless Chromium
+  emscripten nodejs dpkg-dev chromium
 )
 
 missing=()

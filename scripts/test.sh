@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Sets up what is missing, builds, and runs every test: the ctest suite, then
-# the hardening checks (sanitizer build, valgrind, fuzzing; scripts/check.sh).
+# Sets up what is missing, builds (the browser build too, scripts/web.sh),
+# and runs every test: the ctest suite, then the hardening checks (sanitizer
+# build, valgrind, fuzzing; scripts/check.sh).
 # Arguments go to ctest and leave the hardening checks out:
 #   scripts/test.sh -R Disk
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 "$repo/scripts/setup.sh"
-"$repo/scripts/build.sh"
+web=${VANTAR_WEB_DIR:-$repo/build-web}
+VANTAR_WEB_DIR=$web "$repo/scripts/web.sh"
+"$repo/scripts/build.sh" -DVANTAR_WEB_DIR="$web"
 build=${VANTAR_BUILD_DIR:-$repo/build}
 cd "$build"
 ctest --output-on-failure -j "$(nproc)" "$@"

@@ -6,7 +6,8 @@
  * Output: 16-bit signed stereo at 44.1 kHz, exactly (a raw capture of the
  * mix, for example SDL's disk audio driver, holds interleaved left/right
  * native-endian 16-bit samples), in buffers of TONEBOX_BUFFER_FRAMES frames
- * (5.8 ms) so that a play is heard within a few milliseconds.
+ * (5.8 ms; 46 ms in the browser) so that a play is heard within a few
+ * milliseconds.
  */
 #ifndef TONEBOX_H
 #define TONEBOX_H
@@ -19,7 +20,13 @@ extern "C" {
 #define TONEBOX_PLAY_CHANNELS 16 /* one-shot plays heard at once */
 #define TONEBOX_FREQUENCY 44100
 #define TONEBOX_CHANNELS 2
+#ifdef __EMSCRIPTEN__
+/* A page mixes on its own thread between animation frames, which may be
+ * 50 ms apart: a buffer of 5.8 ms would run dry between two. */
+#define TONEBOX_BUFFER_FRAMES 2048
+#else
 #define TONEBOX_BUFFER_FRAMES 256
+#endif
 #define TONEBOX_VERSION 100 /* DSver: major * 100 + minor */
 
 /* Opens audio output. `window` is not used on this platform. Returns 1 when

@@ -1,0 +1,110 @@
+// The game in a web page. Start-up, the phases, the controls and the
+// drawing are the desktop game's; what differs is what a page may do. It
+// cannot busy-wait, so the browser calls it once per animation frame and
+// the frame runs the 20 ms ticks that are due (app/tick_pacer.h). It may go
+// full screen and lock the pointer only on the player's click or key, so
+// the page offers full screen beside the canvas and its script locks the
+// pointer on a click on the canvas (the racket then follows the mouse's
+// relative movement); that first click also starts the match. It must not
+// close, so Escape, or the pointer let go any other way while the page is
+// in sight, ends the match and returns to the title, where a click plays
+// again.
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cstdio>
+
+#include "app/app_state.h"
+#include "app/game_journal.h"
+#include "app/input.h"
+#include "app/main_loop.h"
+#include "app/tick_pacer.h"
+#include "game/game_state.h"
+#include "platform/linked_library.h"
+#include "platform/timer.h"
+#include "platform/virtual_keys.h"
+#include "render/scene.h"
+#include "tonebox/tonebox_linked.h"
+
+namespace {
+
+constexpr int ShowDefault = 10;
+
+// A pointer let go counts as Escape once the page is still in sight this
+// many ticks later: a browser putting the page behind another tab lets go
+// of the pointer a moment before it says the page is out of sight.
+constexpr int ReleaseGraceTicks = 10;
+
+bool pointerWasLocked = false;
+int ticksSinceRelease = -1;  // -1: no release pending
+
+bool pointerLocked()
+{
+    EmscriptenPointerlockChangeEvent status{};
+    return emscripten_get_pointerlock_status(&status) == EMSCRIPTEN_RESULT_SUCCESS && status.isActive;
+}
+
+void endMatch()
+{
+    enterTitle();
+    emscripten_exit_pointerlock();
+    EM_ASM(if (Module.onMatchEnded) Module.onMatchEnded(););
+}
+
+// The desktop game's tick less its drawing and its wait: the keyboard and
+// cursor (through the journal's hook), Escape, the phase step, the cursor
+// put back, the speed meter.
+void tick()
+{
+    if (!readTickInput()) return;
+    const bool locked = pointerLocked();
+    if (pointerWasLocked && !locked) ticksSinceRelease = 0;
+    else if (ticksSinceRelease >= 0) ++ticksSinceRelease;
+    if (locked) ticksSinceRelease = -1;
+    pointerWasLocked = locked;
+    const bool letGo = ticksSinceRelease >= ReleaseGraceTicks;
+    if (letGo) ticksSinceRelease = -1;
+    if ((newlyPressed(VK_ESCAPE) || letGo) && gameState.phase != Title) endMatch();
+    advancePhase();
+    endTick();
+    recentreCursor();
+    countFrame();
+}
+
+void animationFrame()
+{
+    const int ticks = ticksDue(timeGetTime());
+    for (int i = 0; i < ticks; ++i) tick();
+    // Only the last tick's picture would be seen.
+    if (ticks > 0) renderFrame();
+}
+
+EM_BOOL visibilityChanged(int, const EmscriptenVisibilityChangeEvent* event, void*)
+{
+    // A page out of sight is not called; the time away is not owed, and the
+    // pointer the browser takes back meanwhile is not the player's Escape:
+    // the match waits, and a click takes the pointer again.
+    if (event->hidden) {
+        pausePacer();
+        pointerWasLocked = false;
+        ticksSinceRelease = -1;
+    }
+    return false;
+}
+
+}  // namespace
+
+int main()
+{
+    registerLinkedLibrary(&toneboxLinked);
+    if (!createGameWindow(nullptr, ShowDefault)) return ExitFailure;
+    if (!startUp()) {
+        std::fprintf(stderr, "vantar: graphics start-up failed\n");
+        return ExitFailure;
+    }
+    renderFrame();  // the title at once, before the first animation frame
+    emscripten_set_visibilitychange_callback(nullptr, false, visibilityChanged);
+    EM_ASM(if (Module.onReady) Module.onReady(););
+    emscripten_set_main_loop(animationFrame, 0, false);
+    return ExitNormal;
+}

@@ -1,0 +1,335 @@
+#!/usr/bin/env python3
+"""The browser build end to end in headless Chromium (WebGL 2 on its
+software renderer), driven over the DevTools protocol as a player would,
+the picture read from screenshots of the canvas as the desktop end-to-end
+tests read the game window.
+
+  browser_test.py WEB_DIR GLYPHS [CHROMIUM]
+
+The page served from WEB_DIR on 127.0.0.1: the title at once with its texts,
+the sound held back; F goes full screen and back; a click locks the pointer,
+starts the sound and the match (START, then the score line and the speed
+meter); the racket follows the mouse's relative movement; the
+arrows move the camera; Escape releases the pointer and ends the match to
+the title, where a click plays again; a page out of sight stands still and
+does not catch up; no error on the console. It prints
+the speed meter's reading and the page's frame times.
+"""
+import argparse
+import base64
+import os
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+sys.path.insert(0, HERE)
+import vantar_e2e as e2e  # noqa: E402
+from devtools import DevTools  # noqa: E402
+
+Failure = e2e.Failure
+REPO_ROOT = e2e.REPO_ROOT
+WIDTH, HEIGHT, BAR = 800, 600, 32  # the canvas at its own size, the page's bar below it
+
+# Run before the page's scripts: each animation frame's time in the game's
+# callback and the time between frames; and the loudest sample the game's
+# sound output has written (SDL mixes in a ScriptProcessorNode's callback).
+PAGE_PROBES = """
+(() => {
+  const raf = window.requestAnimationFrame.bind(window);
+  window.vantarFrames = {work: [], gaps: [], last: 0};
+  window.requestAnimationFrame = (callback) => raf((stamp) => {
+    const start = performance.now();
+    callback(stamp);
+    const frames = window.vantarFrames;
+    frames.work.push(performance.now() - start);
+    if (frames.last) frames.gaps.push(start - frames.last);
+    frames.last = start;
+  });
+  window.vantarLoudest = 0;
+  const create = AudioContext.prototype.createScriptProcessor;
+  AudioContext.prototype.createScriptProcessor = function (...args) {
+    const node = create.apply(this, args);
+    Object.defineProperty(node, 'onaudioprocess', {set(mix) {
+      node.addEventListener('audioprocess', (event) => {
+        mix(event);
+        const samples = event.outputBuffer.getChannelData(0);
+        for (let i = 0; i < samples.length; ++i)
+          window.vantarLoudest = Math.max(window.vantarLoudest, Math.abs(samples[i]));
+      });
+    }});
+    return node;
+  };
+})();
+"""
+
+
+class Page:
+    """The served build, a headless Chromium on it and the DevTools link."""
+
+    def __init__(self, web_dir, chromium, workdir):
+        self.workdir = workdir
+        self.shots = 0
+        self.server = subprocess.Popen([sys.executable, os.path.join(REPO_ROOT, "web", "serve.py"), web_dir, "0"],
+                                       stdout=subprocess.PIPE, text=True)
+        self.browser = None
+        self.address = self.server.stdout.readline().strip()
+        if not self.address.startswith("http://127.0.0.1:"):
+            raise Failure("the server did not start")
+        profile = os.path.join(workdir, "profile")
+        flags = ["--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
+                 "--remote-debugging-address=127.0.0.1", "--remote-debugging-port=0", "--user-data-dir=" + profile,
+                 "--no-first-run", "--no-default-browser-check", "--disable-background-networking",
+                 "--window-size=%d,%d" % (WIDTH, HEIGHT + BAR)]
+        # Chromium's sandbox refuses to run as root; as anyone else it stays.
+        if os.geteuid() == 0:
+            flags.append("--no-sandbox")
+        self.browser_log = open(os.path.join(workdir, "chromium.log"), "w")
+        self.browser = subprocess.Popen([chromium] + flags + ["about:blank"], stdout=self.browser_log,
+                                        stderr=subprocess.STDOUT)
+        port_file = os.path.join(profile, "DevToolsActivePort")
+        port = e2e.wait_for("Chromium's DevTools port", lambda: os.path.exists(port_file) and
+                            open(port_file).read().split("\n")[0].strip(), seconds=30)
+        self.tools = DevTools(int(port))
+        for domain in ("Runtime", "Log", "Page"):
+            self.tools.call(domain + ".enable")
+        self.tools.call("Emulation.setDeviceMetricsOverride", width=WIDTH, height=HEIGHT + BAR,
+                        deviceScaleFactor=1, mobile=False)
+        self.tools.call("Page.addScriptToEvaluateOnNewDocument", source=PAGE_PROBES)
+        self.tools.call("Page.navigate", url=self.address)
+
+    def stop(self):
+        if self.browser and self.browser.poll() is None:
+            self.browser.terminate()
+            try:
+                self.browser.wait(10)
+            except subprocess.TimeoutExpired:
+                self.browser.kill()
+                self.browser.wait()
+        if self.server.poll() is None:
+            self.server.terminate()
+            self.server.wait()
+
+    def evaluate(self, expression):
+        return self.tools.evaluate(expression)
+
+    def screenshot(self, name=None):
+        shot = self.tools.call("Page.captureScreenshot", format="png",
+                               clip={"x": 0, "y": 0, "width": WIDTH, "height": HEIGHT, "scale": 1})
+        png = base64.b64decode(shot["data"])
+        self.shots += 1
+        with open(os.path.join(self.workdir, "%02d-%s.png" % (self.shots, name or "shot")), "wb") as out:
+            out.write(png)
+        ppm = subprocess.run(["convert", "png:-", "-depth", "8", "ppm:-"], input=png, capture_output=True,
+                             timeout=10)
+        if ppm.returncode != 0:
+            raise Failure("convert failed: " + ppm.stderr.decode().strip())
+        return e2e.Picture(ppm.stdout)
+
+    def mouse(self, kind, x, y, button="none", count=0):
+        self.tools.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button=button, clickCount=count)
+
+    def click(self, x=WIDTH // 2, y=HEIGHT // 2):
+        # Held for a tenth of a second, as a player's click is: the game
+        # reads the button once a tick.
+        self.mouse("mousePressed", x, y, "left", 1)
+        time.sleep(0.1)
+        self.mouse("mouseReleased", x, y, "left", 1)
+
+    KEYS = {"ArrowUp": (38, "ArrowUp"), "ArrowDown": (40, "ArrowDown"), "ArrowLeft": (37, "ArrowLeft"),
+            "ArrowRight": (39, "ArrowRight"), "Escape": (27, "Escape"), "f": (70, "KeyF")}
+
+    def key(self, kind, name):
+        code, key_code = self.KEYS[name]
+        self.tools.call("Input.dispatchKeyEvent", type=kind, key=name, code=key_code, windowsVirtualKeyCode=code,
+                        nativeVirtualKeyCode=code, **({"text": name} if len(name) == 1 and kind == "keyDown" else {}))
+
+    def press(self, name):
+        self.key("keyDown", name)
+        self.key("keyUp", name)
+
+    def audio_state(self):
+        return self.evaluate("Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'")
+
+    def message(self):
+        # Null while the page is still loading.
+        return self.evaluate("(document.getElementById('message') || {}).textContent")
+
+    def pointer_locked(self):
+        return self.evaluate("document.pointerLockElement === document.getElementById('canvas')")
+
+    def console_errors(self):
+        errors = []
+        for event in self.tools.events:
+            method, params = event["method"], event["params"]
+            if method == "Runtime.consoleAPICalled" and params["type"] in ("error", "assert"):
+                errors.append(" ".join(str(a.get("value", a.get("description"))) for a in params["args"]))
+            elif method == "Runtime.exceptionThrown":
+                errors.append(params["exceptionDetails"].get("text", "") + " " +
+                              str(params["exceptionDetails"].get("exception", {}).get("description", "")))
+            elif method == "Log.entryAdded" and params["entry"]["level"] == "error":
+                errors.append(params["entry"]["text"])
+        return errors
+
+
+def shown(page, texts, entry, seconds, name):
+    return e2e.wait_for(name, lambda: (lambda shot: shot if e2e.shows(texts, shot, entry) else None)(
+        page.screenshot(name.replace(" ", "-"))), seconds=seconds)
+
+
+def meter_reading(texts, picture):
+    """The percentage the speed meter shows, or None."""
+    for percent in range(100, 29, -1):
+        entry = ("processing speed %d%%" % percent,) + e2e.SPEED_LINE[1:]
+        if e2e.shows(texts, picture, entry):
+            return percent
+    return None
+
+
+def percentile(values, share):
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(share * len(ordered)))]
+
+
+def run(arguments, workdir):
+    texts = e2e.Texts(arguments.glyphs)
+    page = Page(arguments.web_dir, arguments.chromium, workdir)
+    try:
+        e2e.wait_for("the page to start the game", lambda: page.message() == "click to play", seconds=60)
+        title = shown(page, texts, e2e.TITLE_TEXTS[0], 10, "title")
+        for entry in e2e.TITLE_TEXTS:
+            wrong = e2e.read_text(texts, title, entry)
+            if wrong:
+                raise Failure("the title screen does not show " + wrong)
+        if e2e.shows(texts, title, e2e.SCORE_LINE):
+            raise Failure("the title screen shows the score line")
+        # Browsers keep sound back until the player's first gesture.
+        if page.audio_state() != "suspended":
+            raise Failure("before any click the sound output is %r, not suspended" % page.audio_state())
+
+        # F plays full screen, the picture scaled to fit with its aspect;
+        # F again goes back.
+        page.press("f")
+        e2e.wait_for("full screen", lambda: page.evaluate("document.fullscreenElement !== null"), seconds=5)
+        box = page.evaluate("(r => [r.width, r.height])(document.getElementById('canvas').getBoundingClientRect())")
+        screen = page.evaluate("[innerWidth, innerHeight]")
+        if abs(box[0] * 3 - box[1] * 4) > 4 or not (box[0] == screen[0] or box[1] == screen[1]):
+            raise Failure("full screen shows the picture at %.0fx%.0f in %dx%d" % (box[0], box[1], screen[0], screen[1]))
+        page.press("f")
+        e2e.wait_for("the end of full screen", lambda: page.evaluate("document.fullscreenElement === null"), seconds=5)
+
+        # The first click: the pointer is the game's, and the match starts.
+        page.mouse("mouseMoved", WIDTH // 2, HEIGHT // 2)
+        page.click()
+        e2e.wait_for("the pointer lock", page.pointer_locked, seconds=5)
+        e2e.wait_for("the sound output to start", lambda: page.audio_state() == "running", seconds=5)
+        shown(page, texts, e2e.START_BANNER, 5, "START banner")
+        e2e.wait_for("the START banner to go", lambda: not e2e.shows(texts, page.screenshot("banner-going"),
+                                                                        e2e.START_BANNER), seconds=10)
+
+        def playing():
+            time.sleep(1.1)  # the meter shows the last whole second
+            shot = page.screenshot("play")
+            return shot if e2e.shows(texts, shot, e2e.SCORE_LINE) and meter_reading(texts, shot) else None
+        play = e2e.wait_for("the score line at 0 - 0 and the speed meter", playing, seconds=20)
+        meter = meter_reading(texts, play)
+        print("speed meter: %d%%" % meter)
+        if meter < 90:
+            raise Failure("the speed meter reads %d%%: the page does not keep 50 ticks a second" % meter)
+
+        # The mouse, relative: the racket follows it on the picture.
+        x0, y0 = e2e.racket_centre(play)
+        position = [WIDTH // 2, HEIGHT // 2]
+        for dx, dy, what in ((80, 0, "right"), (-160, 0, "left"), (0, -40, "up")):
+            for step in range(1, 5):
+                page.mouse("mouseMoved", position[0] + dx * step // 4, position[1] + dy * step // 4)
+                time.sleep(0.03)
+            position = [position[0] + dx, position[1] + dy]
+            time.sleep(0.3)
+            x1, y1 = e2e.racket_centre(page.screenshot("mouse-" + what))
+            moved = {"right": x1 - x0, "left": x0 - x1, "up": y0 - y1}[what]
+            if moved < 15:
+                raise Failure("moving the mouse %s moved the racket by %.1f pixels that way "
+                              "(from %.0f,%.0f to %.0f,%.0f)" % (what, moved, x0, y0, x1, y1))
+            x0, y0 = x1, y1
+
+        # Strike the disk up the table: the contact is heard.
+        if page.evaluate("window.vantarLoudest") != 0:
+            raise Failure("the sound output played before anything struck the disk")
+        for dx, dy in ((80, 0), (0, -120)):  # back across to the disk's line, then up the table
+            for step in range(1, 5):
+                page.mouse("mouseMoved", position[0] + dx * step // 4, position[1] + dy * step // 4)
+                time.sleep(0.03)
+            position = [position[0] + dx, position[1] + dy]
+        e2e.wait_for("the sound of the struck disk", lambda: page.evaluate("window.vantarLoudest") > 0.01, seconds=5)
+
+        # The arrows: Up raises the camera, Down lowers it, Left brings it
+        # nearer, Right takes it away.
+        for key, measure, sign, what in (("ArrowUp", e2e.far_edge, -1, "far edge row"),
+                                         ("ArrowDown", e2e.far_edge, +1, "far edge row"),
+                                         ("ArrowLeft", e2e.table_width, +1, "table width"),
+                                         ("ArrowRight", e2e.table_width, -1, "table width")):
+            before = measure(page.screenshot(key + "-before"))
+            page.key("keyDown", key)
+            time.sleep(0.25)
+            page.key("keyUp", key)
+            time.sleep(0.15)
+            after = measure(page.screenshot(key + "-after"))
+            if sign * (after - before) < 8:
+                raise Failure("holding %s moved the %s from %d to %d" % (key, what, before, after))
+
+        # Escape: the pointer is let go and the match ends to the title.
+        page.press("Escape")
+        e2e.wait_for("the pointer to be released", lambda: not page.pointer_locked(), seconds=5)
+        e2e.wait_for("the page to offer another match", lambda: page.message() == "click to play again", seconds=5)
+        shown(page, texts, e2e.TITLE_TEXTS[0], 5, "title again")
+        # A player's next click, a moment later (a browser refuses the lock
+        # right after it was let go), takes the pointer and plays again.
+        time.sleep(1.5)
+        page.click()
+        e2e.wait_for("the pointer lock again", page.pointer_locked, seconds=5)
+
+        # At once another tab in front: the page stands still and does not
+        # catch up when it comes back (START, a second long, still shows
+        # after three seconds away); the match goes on, and a click takes
+        # the pointer again.
+        other = page.tools.call("Target.createTarget", url="about:blank")["targetId"]
+        e2e.wait_for("the page to go out of sight", lambda: page.evaluate("document.hidden"), seconds=5)
+        time.sleep(3)
+        page.tools.call("Target.closeTarget", targetId=other)
+        e2e.wait_for("the page to come back", lambda: not page.evaluate("document.hidden"), seconds=5)
+        if not e2e.shows(texts, page.screenshot("back"), e2e.START_BANNER):
+            raise Failure("the START banner went while the page was out of sight")
+        shown(page, texts, e2e.SCORE_LINE, 10, "play after coming back")
+        if page.message() != "click to take the mouse":
+            raise Failure("after coming back the page says %r" % page.message())
+        page.click()
+        e2e.wait_for("the pointer lock after coming back", page.pointer_locked, seconds=5)
+
+        frames = page.evaluate("window.vantarFrames")
+        work, gaps = frames["work"], frames["gaps"]
+        if len(work) < 100:
+            raise Failure("only %d animation frames ran" % len(work))
+        print("frames: %d; time in the game's frame: median %.2f ms, p99 %.2f ms; between frames: "
+              "median %.2f ms, p99 %.2f ms" % (len(work), percentile(work, 0.5), percentile(work, 0.99),
+                                                percentile(gaps, 0.5), percentile(gaps, 0.99)))
+        errors = page.console_errors()
+        if errors:
+            raise Failure("the console shows errors: " + " | ".join(errors[:5]))
+    finally:
+        page.stop()
+
+
+def main():
+    if len(sys.argv) not in (3, 4):
+        print(__doc__, file=sys.stderr)
+        return 2
+    arguments = argparse.Namespace(web_dir=sys.argv[1], glyphs=sys.argv[2],
+                                   chromium=sys.argv[3] if len(sys.argv) == 4 else "chromium")
+    # The work folder keeps every screenshot of a failed run.
+    return e2e.run_in_workdir(run, arguments, "vantar-web-", failures=(Failure, ConnectionError, RuntimeError))
+
+
+if __name__ == "__main__":
+    sys.exit(main())
