@@ -143,6 +143,7 @@ void runMainLoop()
                 renderFrame();
                 validateRect(gameWindow);
             }
+            flushGameJournalWhenDue();
             waitMessage(BackgroundWait);
         }
     } while (running);
