@@ -116,6 +116,11 @@ void endTick()
         appendLine(gameJournal.trace, line, formatTraceState(line, gameJournal.ticksRun));
     }
     gameJournal.ticksRun += 1;
+    flushGameJournalWhenDue();
+}
+
+void flushGameJournalWhenDue()
+{
     flushLineFileWhenDue(gameJournal.record);
     flushLineFileWhenDue(gameJournal.trace);
 }

@@ -45,5 +45,9 @@ bool readTickInput();
 // After the tick's phase step: its line of the trace, and the lines that
 // wait written out when a second has passed since the last ones.
 void endTick();
+// The lines that wait, written out when a second has passed since the last
+// ones: also while the game stands still, so that a kill in a pause loses
+// at most the last second.
+void flushGameJournalWhenDue();
 // Writes out what waits and closes the files. False when a write failed.
 bool closeGameJournal();

@@ -22,6 +22,9 @@ constexpr std::uint32_t MeterWindow = 1000;  // ms
 constexpr int ClientWidth = 800;
 constexpr int ClientHeight = 600;
 constexpr int MessagesPerPass = 3;
+// How long a pass in the background waits for the window system: short
+// enough that the game goes on at once when it comes back to the front.
+constexpr std::uint32_t BackgroundWait = 20;  // ms
 
 // Every start-up failure is told twice: in a box for the player, and on
 // standard error for whoever launched the game.
@@ -126,8 +129,23 @@ void runMainLoop()
                 dispatchMessage(&message);
             }
         }
-        // A window behind another one, minimised or destroyed stands still.
-        if (getForegroundWindow() == gameWindow && gameWindow != NoWindow) tickFrame();
+        if (getForegroundWindow() == gameWindow && gameWindow != NoWindow) {
+            tickFrame();
+            validateRect(gameWindow);
+        } else if (running) {
+            // A window behind another one, minimised or destroyed stands
+            // still, and sleeps until the window system has news. Where it
+            // shows without its picture it gets the picture of the state as
+            // it stands, drawn again: the last frame, or the title before
+            // the first. On Wayland that first picture is what maps the
+            // window and brings it the focus.
+            if (getUpdateRect(gameWindow)) {
+                renderFrame();
+                validateRect(gameWindow);
+            }
+            flushGameJournalWhenDue();
+            waitMessage(BackgroundWait);
+        }
     } while (running);
 }
 

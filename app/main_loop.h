@@ -25,7 +25,9 @@ bool createGameWindow(void* instance, int showCommand);
 // screen. False when the graphics start-up failed.
 bool startUp();
 // Passes of three message peeks and, while the game window is in front, one
-// tick, until `running` is cleared.
+// tick, until `running` is cleared. A pass in the background does not tick:
+// it draws the standing picture again where the window lacks it, then waits
+// up to 20 ms for the window system.
 void runMainLoop();
 std::intptr_t handleWindowMessage(WindowHandle window, unsigned message, std::uintptr_t wParam,
                                   std::intptr_t lParam);

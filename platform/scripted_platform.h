@@ -9,6 +9,10 @@ struct ScriptedPlatform {
     int cursorX, cursorY;       // where getCursorPos finds the cursor
     int cursorShowCount;        // the display count showCursor keeps
     WindowHandle foreground;    // what getForegroundWindow answers
+    bool pictureWanted;         // what getUpdateRect answers for the window
+    int waitCount;              // waitMessage calls
+    std::uint32_t waitedFor;    // the timeout of the last one
+    void (*duringWait)();       // run inside each waitMessage, when set
     int messageBoxAnswer;       // what messageBox answers (IDYES, IDNO, ...)
     bool classRegistrationFails;
     bool windowCreationFails;

@@ -1,6 +1,7 @@
 // The window-system layer the game is written against: one message box, one
-// window class and window, a message pump with a window procedure, the
-// foreground test, the keyboard state, the cursor. Two implementations exist,
+// window class and window, a message pump with a window procedure and a
+// wait for the next event, the foreground test, the part of the window that
+// wants a picture, the keyboard state, the cursor. Two implementations exist,
 // picked at link time: window_system_sdl.cpp (the real one, on SDL2) and
 // window_system_scripted.cpp (keys, cursor, focus and messages fed by a test
 // or by vantar-sim).
@@ -93,8 +94,20 @@ std::intptr_t dispatchMessage(const WindowMessage* message);
 std::intptr_t defWindowProc(WindowHandle window, unsigned message, std::uintptr_t wParam,
                             std::intptr_t lParam);
 
+// Waits until the window system has something for the game (an event of
+// the window, the keyboard or the mouse), at most `milliseconds`; the pump
+// hands out whatever it turned into a message. True when something came.
+bool waitMessage(std::uint32_t milliseconds);
+
 // The window that has the keyboard focus and is not minimised, else NoWindow.
 WindowHandle getForegroundWindow();
+
+// True while the window is on the screen without the game's picture on it:
+// from its creation until the first picture, and again after it was shown,
+// uncovered, restored or resized. False while it is hidden or minimised.
+bool getUpdateRect(WindowHandle window);
+// The game's latest picture now covers the whole window.
+void validateRect(WindowHandle window);
 
 // 256 bytes indexed by virtual-key code; 0x80 while the key is down.
 bool getKeyboardState(std::uint8_t keys[256]);

@@ -74,6 +74,7 @@ WindowHandle createWindow(const char* className, const char* title, std::uint32_
     scripted.createdFullScreen = fullScreen;
     if (scripted.windowCreationFails || !registeredProcedure) return NoWindow;
     createdWindow = TheWindow;
+    scripted.pictureWanted = true;  // never drawn yet
     return createdWindow;
 }
 
@@ -127,7 +128,25 @@ std::intptr_t defWindowProc(WindowHandle window, unsigned message, std::uintptr_
     return 0;
 }
 
+bool waitMessage(std::uint32_t milliseconds)
+{
+    scripted.waitCount += 1;
+    scripted.waitedFor = milliseconds;
+    if (scripted.duringWait) scripted.duringWait();
+    return false;
+}
+
 WindowHandle getForegroundWindow() { return scripted.foreground; }
+
+bool getUpdateRect(WindowHandle window)
+{
+    return window != NoWindow && window == createdWindow && scripted.pictureWanted;
+}
+
+void validateRect(WindowHandle window)
+{
+    if (window != NoWindow && window == createdWindow) scripted.pictureWanted = false;
+}
 
 bool getKeyboardState(std::uint8_t keys[256])
 {

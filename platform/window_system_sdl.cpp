@@ -40,6 +40,12 @@ WindowHandle liveWindow = NoWindow;
 
 std::deque<WindowMessage> pendingMessages;
 
+// The window is on the screen without the game's picture: it has never been
+// drawn, or it was shown, uncovered, restored or resized since. On Wayland a
+// surface is not shown at all before its first picture, so it can never get
+// the focus until the game draws without it.
+bool pictureWanted = false;
+
 // down: the key is down now. pressedSinceReading: it went down after the
 // last getKeyboardState, so a press and release between two readings still
 // reads as down once.
@@ -211,40 +217,59 @@ void postOnce(unsigned message)
     pendingMessages.push_back(WindowMessage{liveWindow, message, 0, 0});
 }
 
-// Takes every event SDL has into the key table, the cursor and the queue.
+// Whatever changes the window's contents on the screen: its picture is
+// gone or was never there.
+bool losesPicture(Uint8 windowEvent)
+{
+    switch (windowEvent) {
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED: return true;
+    default: return false;
+    }
+}
+
+// Takes one event into the key table, the cursor, the queue and the
+// picture's state.
+void takeEvent(const SDL_Event& event)
+{
+    switch (event.type) {
+    case SDL_QUIT:
+        postOnce(WM_CLOSE);
+        break;
+    case SDL_WINDOWEVENT:
+        if (!isOurWindow(event.window.windowID)) break;
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) postOnce(WM_CLOSE);
+        // Keys released while another window has the keyboard are
+        // never heard of: forget what was held.
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) releaseAllKeys();
+        if (losesPicture(event.window.event)) pictureWanted = true;
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        setKey(virtualKeyOf(event.key.keysym.sym), event.type == SDL_KEYDOWN);
+        updateModifiers();
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        setKey(virtualKeyOfButton(event.button.button), event.type == SDL_MOUSEBUTTONDOWN);
+        break;
+    case SDL_MOUSEMOTION:
+        cursorX += event.motion.xrel;
+        cursorY += event.motion.yrel;
+        break;
+    default:
+        break;
+    }
+}
+
+// Takes every event SDL has.
 void pumpEvents()
 {
     if (!videoStarted) return;
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-        switch (event.type) {
-        case SDL_QUIT:
-            postOnce(WM_CLOSE);
-            break;
-        case SDL_WINDOWEVENT:
-            if (!isOurWindow(event.window.windowID)) break;
-            if (event.window.event == SDL_WINDOWEVENT_CLOSE) postOnce(WM_CLOSE);
-            // Keys released while another window has the keyboard are
-            // never heard of: forget what was held.
-            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) releaseAllKeys();
-            break;
-        case SDL_KEYDOWN:
-        case SDL_KEYUP:
-            setKey(virtualKeyOf(event.key.keysym.sym), event.type == SDL_KEYDOWN);
-            updateModifiers();
-            break;
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP:
-            setKey(virtualKeyOfButton(event.button.button), event.type == SDL_MOUSEBUTTONDOWN);
-            break;
-        case SDL_MOUSEMOTION:
-            cursorX += event.motion.xrel;
-            cursorY += event.motion.yrel;
-            break;
-        default:
-            break;
-        }
-    }
+    while (SDL_PollEvent(&event)) takeEvent(event);
 }
 
 }  // namespace
@@ -315,6 +340,7 @@ WindowHandle createWindow(const char* className, const char* title, std::uint32_
         SDL_DestroyWindow(sdlWindow);
         sdlWindow = nullptr;
     }
+    pictureWanted = liveWindow != NoWindow;
     return liveWindow;
 }
 
@@ -322,6 +348,7 @@ void showWindow(WindowHandle window, int)
 {
     if (window == NoWindow || window != liveWindow) return;
     SDL_ShowWindow(sdlWindow);
+    pictureWanted = true;
     // A newly shown window comes to the front with the keyboard, as on
     // the desktop, also where no window manager hands out the focus.
     SDL_RaiseWindow(sdlWindow);
@@ -367,6 +394,20 @@ std::intptr_t defWindowProc(WindowHandle window, unsigned message, std::uintptr_
     return 0;
 }
 
+bool waitMessage(std::uint32_t milliseconds)
+{
+    if (!videoStarted) return false;
+    SDL_Event event;
+    // SDL sleeps on the display's connection here, so a game in the
+    // background costs next to nothing.
+    // Held below 2^31 ms: SDL reads a negative timeout as no timeout at all.
+    const int timeout = milliseconds > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int>(milliseconds);
+    if (!SDL_WaitEventTimeout(&event, timeout)) return false;
+    takeEvent(event);
+    pumpEvents();
+    return true;
+}
+
 WindowHandle getForegroundWindow()
 {
     if (!sdlWindow || liveWindow == NoWindow) return NoWindow;
@@ -374,6 +415,19 @@ WindowHandle getForegroundWindow()
     if (!(flags & SDL_WINDOW_INPUT_FOCUS)) return NoWindow;
     if (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) return NoWindow;
     return liveWindow;
+}
+
+bool getUpdateRect(WindowHandle window)
+{
+    pumpEvents();
+    if (!sdlWindow || window == NoWindow || window != liveWindow) return false;
+    if (SDL_GetWindowFlags(sdlWindow) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) return false;
+    return pictureWanted;
+}
+
+void validateRect(WindowHandle window)
+{
+    if (window != NoWindow && window == liveWindow) pictureWanted = false;
 }
 
 bool getKeyboardState(std::uint8_t keys[256])

@@ -14,6 +14,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libgl1-mesa-dri libegl-mesa0
   xvfb xauth xdotool x11-utils imagemagick xfonts-base matchbox-window-manager
+  # native Wayland: the compositor of the end-to-end test, and the program
+  # SDL shows its message boxes with there
+  weston zenity
   libassimp-dev
   desktop-file-utils appstream
   # the Debian package: built, checked, installed into a clean root; the icons against an SVG renderer

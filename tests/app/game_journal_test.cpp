@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "app/game_journal.h"
 #include "app/trace.h"
@@ -121,6 +122,41 @@ TEST_F(GameJournalTest, RecordingJournalsWhatEachTickReadAndTheTraceFollows)
     formatTraceState(last, 2);
     EXPECT_EQ(traced.substr(traced.rfind('\n', traced.size() - 2) + 1), last);
     EXPECT_EQ(traced.rfind("0 0 0 1 ", 0), 0u) << "tick 0 started the match";
+}
+
+// What the journal file held at each wait of a pause.
+std::string pausedJournalPath;
+std::vector<std::string> journalAtEachWait;
+
+void pausedForTwoSeconds()
+{
+    std::ifstream in(pausedJournalPath, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    journalAtEachWait.push_back(text.str());
+    scripted.clock += 1000;  // a second a wait
+    if (scripted.waitCount == 2) running = 0;  // then the window goes
+}
+
+TEST_F(GameJournalTest, ARecordingWritesItsTicksOutDuringAPauseToo)
+{
+    pausedJournalPath = dir + "/paused.journal";
+    JournalOptions options{};
+    options.recordPath = pausedJournalPath.c_str();
+    ASSERT_EQ(openGameJournal(options), 0);
+    startGame();
+    tickFrame();  // within the first second: its line waits in memory
+    ASSERT_EQ(contents(pausedJournalPath).find('\n'), std::string::npos);
+    scripted.foreground = NoWindow;
+    scripted.duringWait = pausedForTwoSeconds;
+    journalAtEachWait.clear();
+    runMainLoop();
+    ASSERT_EQ(journalAtEachWait.size(), 2u);
+    // The first wait begins before a second has passed; by the second a
+    // second has, and the waiting lines are on disk without a tick.
+    EXPECT_EQ(std::count(journalAtEachWait[1].begin(), journalAtEachWait[1].end(), '\n'), 2)
+        << journalAtEachWait[1];
+    scripted.duringWait = nullptr;
 }
 
 TEST_F(GameJournalTest, AJournalThatCannotBeWrittenIsToldOnceAndFailsTheRun)

@@ -191,6 +191,9 @@ TEST_F(MainLoopTest, EscapeCompletesItsTickThenEndsTheLoop)
     EXPECT_EQ(scripted.cursorX, 400);
     EXPECT_EQ(scripted.cursorY, 300);
     EXPECT_EQ(speedMeter.framesPerSecond, 1);
+    // In front the loop never waits, and the tick's picture is the window's.
+    EXPECT_EQ(scripted.waitCount, 0);
+    EXPECT_FALSE(scripted.pictureWanted);
 }
 
 TEST_F(MainLoopTest, ClosingTheWindowEndsTheLoopWithNoFurtherTick)
@@ -215,9 +218,9 @@ TEST_F(MainLoopTest, EachPassTicksAtMostOnceAndOnlyWithTheWindowInFront)
 {
     struct Case {
         bool inFront;
-        int expectedTicks;
+        int expectedWaits;  // the pass that closes the window does not wait
     };
-    for (Case c : {Case{true, 1}, Case{false, 0}}) {
+    for (Case c : {Case{true, 0}, Case{false, 1}}) {
         SCOPED_TRACE(c.inFront);
         SetUp();
         startGame();
@@ -226,12 +229,64 @@ TEST_F(MainLoopTest, EachPassTicksAtMostOnceAndOnlyWithTheWindowInFront)
         for (int i = 0; i < 4; ++i) postScriptedMessage(gameWindow, WM_ACTIVATE);
         postScriptedMessage(gameWindow, WM_CLOSE);
         holdKey(VK_LBUTTON);
+        scripted.cursorX = 480;
         runMainLoop();
-        EXPECT_EQ(shellFakes.framesRendered, c.expectedTicks);
-        // No tick, no keyboard reading and no match started.
+        // One picture either way: the tick's, or the title as it stands,
+        // drawn once for the window that has never shown one.
+        EXPECT_EQ(shellFakes.framesRendered, 1);
+        EXPECT_EQ(scripted.waitCount, c.expectedWaits);
+        // No tick: no keyboard reading, no match started, the cursor not
+        // put back, the pacing and the meter untouched.
         EXPECT_EQ(keyboard.currentKeys[VK_LBUTTON], c.inFront ? 0x80 : 0);
         EXPECT_EQ(gameState.phase, c.inFront ? Start : Title);
+        EXPECT_EQ(scripted.cursorX, c.inFront ? 400 : 480);
+        EXPECT_EQ(frameClock.lastFrameTime != 0, c.inFront);
+        EXPECT_EQ(speedMeter.framesPerSecond, c.inFront ? 1 : 0);
     }
+}
+
+// What each wait of the background passes saw, and what it changes.
+std::vector<int> picturesAtEachWait;
+std::vector<float> diskAtEachWait;
+
+void inTheBackgroundForAWhile()
+{
+    picturesAtEachWait.push_back(shellFakes.framesRendered);
+    diskAtEachWait.push_back(gameState.disk.x);
+    switch (scripted.waitCount) {
+    case 2:  // uncovered
+        scripted.pictureWanted = true;
+        break;
+    case 5:  // in front again, Escape held
+        scripted.foreground = scriptedWindow();
+        scripted.keys[VK_ESCAPE] = 0x80;
+        break;
+    default:
+        break;
+    }
+}
+
+TEST_F(MainLoopTest, BackgroundPassesWaitAndDrawTheStandingPictureOnlyWhereItIsWanted)
+{
+    startGame();
+    scripted.foreground = NoWindow;
+    scripted.duringWait = inTheBackgroundForAWhile;
+    picturesAtEachWait.clear();
+    diskAtEachWait.clear();
+    gameState.phase = Play;
+    gameState.disk.vx = 0.01f;  // a sliding disk stands still all the same
+    const Disk before = gameState.disk;
+    runMainLoop();
+
+    // The never-drawn window at once, the uncovered one once, nothing between.
+    EXPECT_EQ(picturesAtEachWait, (std::vector<int>{1, 1, 2, 2, 2}));
+    EXPECT_EQ(scripted.waitedFor, 20u);
+    EXPECT_EQ(diskAtEachWait, std::vector<float>(5, before.x));
+    // Back in front the match goes on from where it stood: one tick (Escape).
+    EXPECT_EQ(scripted.waitCount, 5);
+    EXPECT_EQ(shellFakes.framesRendered, 3);
+    EXPECT_GT(gameState.disk.x, before.x);
+    EXPECT_FALSE(scripted.pictureWanted);
 }
 
 TEST_F(MainLoopTest, WindowProcedureHandlesDestroyAndPassesTheRestOn)

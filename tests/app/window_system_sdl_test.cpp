@@ -1,7 +1,8 @@
 // The SDL window system on SDL's offscreen driver, asked for by name: keys
 // and buttons by virtual-key code, quick presses that fall between two
-// readings, the cursor built from relative movement, the close that becomes
-// WM_CLOSE and WM_DESTROY; and refusing to run where no display is named.
+// readings, the cursor built from relative movement, when the window wants
+// a picture, the wait for events, the close that becomes WM_CLOSE and
+// WM_DESTROY; and refusing to run where no display is named.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -46,6 +47,15 @@ void pushButton(Uint8 button, bool down)
     event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
     event.button.button = button;
     event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+}
+
+void pushWindowEvent(WindowHandle window, Uint8 windowEvent)
+{
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = windowEvent;
+    event.window.windowID = static_cast<Uint32>(window);
     ASSERT_EQ(SDL_PushEvent(&event), 1);
 }
 
@@ -226,6 +236,65 @@ TEST_F(SdlWindowSystem, CursorIsWhereItWasPutPlusTheMovementSince)
     EXPECT_EQ(showCursor(false), -2);
     EXPECT_EQ(showCursor(true), -1);
     EXPECT_EQ(showCursor(true), 0);
+}
+
+TEST_F(SdlWindowSystem, WantsAPictureWhereItShowsWithoutOneUntilValidated)
+{
+    // Shown and never drawn: it wants one, until the game has drawn it.
+    EXPECT_TRUE(getUpdateRect(window));
+    validateRect(window);
+    EXPECT_FALSE(getUpdateRect(window));
+
+    struct Case {
+        Uint8 windowEvent;
+        bool losesPicture;
+    };
+    const Case cases[] = {
+        {SDL_WINDOWEVENT_EXPOSED, true},      {SDL_WINDOWEVENT_SHOWN, true},
+        {SDL_WINDOWEVENT_RESTORED, true},     {SDL_WINDOWEVENT_SIZE_CHANGED, true},
+        {SDL_WINDOWEVENT_MOVED, false},       {SDL_WINDOWEVENT_FOCUS_GAINED, false},
+        {SDL_WINDOWEVENT_FOCUS_LOST, false},  {SDL_WINDOWEVENT_ENTER, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.windowEvent));
+        pushWindowEvent(window, c.windowEvent);
+        EXPECT_EQ(getUpdateRect(window), c.losesPicture);
+        validateRect(window);
+    }
+    // Another window's exposure, or a handle that is not the window's.
+    pushWindowEvent(window + 1, SDL_WINDOWEVENT_EXPOSED);
+    EXPECT_FALSE(getUpdateRect(window));
+    pushWindowEvent(window, SDL_WINDOWEVENT_EXPOSED);
+    EXPECT_FALSE(getUpdateRect(NoWindow));
+    EXPECT_FALSE(getUpdateRect(window + 1));
+
+    // Hidden, nothing is to be drawn; shown again, it wants its picture.
+    SDL_HideWindow(static_cast<SDL_Window*>(nativeWindow(window)));
+    EXPECT_FALSE(getUpdateRect(window));
+    showWindow(window, 10);
+    EXPECT_TRUE(getUpdateRect(window));
+    validateRect(window);
+    EXPECT_FALSE(getUpdateRect(window));
+}
+
+TEST_F(SdlWindowSystem, WaitEndsWithTheFirstEventOrAtTheTimeout)
+{
+    // An event already there ends the wait at once and is taken.
+    pushKey(SDLK_ESCAPE, true);
+    EXPECT_TRUE(waitMessage(10000));
+    EXPECT_EQ(keysDown(), std::vector<int>{VK_ESCAPE});
+    pushKey(SDLK_ESCAPE, false);
+    pushWindowEvent(window, SDL_WINDOWEVENT_CLOSE);
+    EXPECT_TRUE(waitMessage(10000));
+    WindowMessage message{};
+    ASSERT_TRUE(peekMessage(&message, window));
+    EXPECT_EQ(message.message, WM_CLOSE);
+    EXPECT_EQ(keysDown(), std::vector<int>{});  // the release was taken too
+
+    // Nothing: the whole timeout passes.
+    const Uint32 start = SDL_GetTicks();
+    EXPECT_FALSE(waitMessage(30));
+    EXPECT_GE(SDL_GetTicks() - start, 30u);
 }
 
 // Last: it destroys the window.

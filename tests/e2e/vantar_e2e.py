@@ -10,8 +10,13 @@ player would, the picture read from screenshots.
                                       meter; the racket follows the mouse; the arrows
                                       move the camera; Escape: status 0
   vantar_e2e.py banner GAME GLYPHS    Escape during the START banner: status 0
-  vantar_e2e.py focus GAME GLYPHS     another window in front stops the game until
-                                      the focus comes back
+  vantar_e2e.py focus GAME GLYPHS     another window in front stops the game, which
+                                      sleeps and keeps its picture drawn, until the
+                                      focus comes back
+  vantar_e2e.py wayland GAME GLYPHS   the same game on native Wayland, under a weston
+                                      nested in the Xvfb: prompt both ways, title,
+                                      start, racket, focus, Escape (status 77, skipped,
+                                      where weston cannot start)
   vantar_e2e.py fullscreen GAME GLYPHS WM
                                       prompt answered Yes under the window manager WM:
                                       the picture fills the screen, aspect kept
@@ -23,6 +28,7 @@ is the text_glyphs helper, which says where the game's fonts put the ink of
 a text; the overlay's texts are read glyph by glyph against it.
 """
 import argparse
+import itertools
 import os
 import re
 import select
@@ -39,6 +45,10 @@ class Failure(Exception):
     pass
 
 
+class Skip(Exception):
+    """What a test needs cannot run on this machine."""
+
+
 def wait_for(what, predicate, seconds=10.0):
     """Polls predicate until it returns something true; fails after `seconds`."""
     deadline = time.monotonic() + seconds
@@ -49,6 +59,17 @@ def wait_for(what, predicate, seconds=10.0):
         if time.monotonic() > deadline:
             raise Failure("timed out waiting for " + what)
         time.sleep(0.05)
+
+
+def terminate(process):
+    """Asks a process to end, then makes it."""
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(5)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
 
 
 class Xvfb:
@@ -85,13 +106,7 @@ class Xvfb:
             self.env.pop(name, None)
 
     def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(5)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        terminate(self.process)
 
     def run(self, *command):
         result = subprocess.run(command, env=self.env, capture_output=True, text=True, timeout=10)
@@ -133,12 +148,18 @@ class Xvfb:
     def focus(self):
         return int(self.xdotool("getwindowfocus").strip())
 
+    def root(self):
+        return re.search(r"Window id: (0x[0-9a-f]+)", self.run("xwininfo", "-root")).group(1)
+
 
 class Game:
-    def __init__(self, xvfb, game, workdir, cwd=REPO_ROOT, options=()):
+    def __init__(self, display, game, workdir, cwd=REPO_ROOT, options=()):
+        """Runs the game on `display` (an Xvfb, or the environment of another
+        display server)."""
         self.stderr_path = os.path.join(workdir, "stderr.txt")
+        env = display if isinstance(display, dict) else display.env
         with open(self.stderr_path, "w") as errors:
-            self.process = subprocess.Popen([game, *options], cwd=cwd, env=xvfb.env,
+            self.process = subprocess.Popen([game, *options], cwd=cwd, env=env,
                                             stdout=subprocess.DEVNULL, stderr=errors)
 
     def wait(self, what, seconds=10):
@@ -155,6 +176,139 @@ class Game:
         if self.process.poll() is None:
             self.process.kill()
             self.process.wait()
+
+
+class CannotStart(Exception):
+    """The display server of a test does not run on this machine."""
+
+
+class Weston:
+    """A Wayland desktop nested in an Xvfb: weston on its X11 backend, whose
+    seat is the X server's keyboard and mouse (xdotool drives them into
+    weston's window), with a runtime folder and socket of its own and the
+    debug interface that lets weston-screenshooter take pictures. No panel,
+    a magenta background to tell windows from the desktop. Its GL renderer:
+    weston 10's pixman one brightens the game's picture, wrapping over at
+    white."""
+
+    BACKGROUND = (255, 0, 255)
+    SOCKET = "vantar-test"
+
+    def __init__(self, xvfb, workdir):
+        self.xvfb = xvfb
+        runtime = os.path.join(workdir, "runtime")
+        os.mkdir(runtime, 0o700)
+        self.shots = os.path.join(workdir, "shots")
+        os.mkdir(self.shots)
+        config = os.path.join(workdir, "weston.ini")
+        with open(config, "w") as ini:
+            ini.write("[core]\nidle-time=0\n[shell]\npanel-position=none\nbackground-color=0xffff00ff\n"
+                      "animation=none\nclose-animation=none\nstartup-animation=none\nfocus-animation=none\n")
+        self.log = os.path.join(workdir, "weston.log")
+        width, height = self.width, self.height = xvfb.size(xvfb.root())
+        self.process = subprocess.Popen(
+            ["weston", "--backend=x11-backend.so", "--socket=" + self.SOCKET, "--debug",
+             "--width=%d" % width, "--height=%d" % height, "--config=" + config, "--log=" + self.log],
+            env=dict(xvfb.env, XDG_RUNTIME_DIR=runtime), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # Its clients see only weston: the X server under it is not theirs.
+        # Nor decorations, which libdecor draws where its plugin is
+        # installed: the window is the game's picture alone.
+        no_plugins = os.path.join(workdir, "no-decorations")
+        os.mkdir(no_plugins)
+        self.env = dict(xvfb.env, XDG_RUNTIME_DIR=runtime, WAYLAND_DISPLAY=self.SOCKET, NO_AT_BRIDGE="1",
+                        LIBDECOR_PLUGIN_DIR=no_plugins)
+        del self.env["DISPLAY"]
+        try:
+            wait_for("weston's desktop", self.desktop_shown, seconds=15)
+            # Its keyboard is what the X server gives weston's window.
+            xvfb.xdotool("windowfocus", "--sync", xvfb.window_named("Weston Compositor - screen0"))
+        except BaseException:
+            self.stop()
+            raise
+
+    def desktop_shown(self):
+        if self.process.poll() is not None:
+            try:
+                with open(self.log) as log:
+                    lines = log.read().strip().splitlines()
+            except OSError:
+                lines = []
+            raise CannotStart("weston ended at start-up with status %d: %s"
+                              % (self.process.returncode, lines[-1] if lines else "no log"))
+        if not os.path.exists(os.path.join(self.env["XDG_RUNTIME_DIR"], self.SOCKET)):
+            return False
+        try:
+            shot = self.screenshot()
+            # A corner away from the pointer, which starts at the top left
+            # or in the middle.
+            return near(shot.at(shot.width - 1, shot.height - 1), self.BACKGROUND, 8)
+        except Failure:
+            return False
+
+    def stop(self):
+        terminate(self.process)
+
+    def screenshot(self):
+        """The whole output, as weston composes it."""
+        for name in os.listdir(self.shots):
+            os.remove(os.path.join(self.shots, name))
+        result = subprocess.run(["weston-screenshooter"], cwd=self.shots, env=self.env, capture_output=True,
+                                text=True, timeout=10)
+        files = sorted(os.listdir(self.shots))
+        if result.returncode != 0 or not files:
+            raise Failure("weston-screenshooter failed: %s" % result.stderr.strip())
+        converted = subprocess.run(["convert", os.path.join(self.shots, files[0]), "-depth", "8", "ppm:-"],
+                                   capture_output=True, timeout=10)
+        if converted.returncode != 0:
+            raise Failure("convert failed: %s" % converted.stderr.decode().strip())
+        LAST_SCREENSHOT[0] = converted.stdout
+        return Picture(converted.stdout)
+
+    def windows(self, shot, step=8):
+        """The box around what covers the desktop, read on a grid; None when
+        nothing (but at most the pointer) does."""
+        points = [(x, y) for y in range(0, shot.height, step) for x in range(0, shot.width, step)
+                  if not near(shot.at(x, y), self.BACKGROUND, 8)]
+        if len(points) < 40:
+            return None
+        xs, ys = [x for x, _ in points], [y for _, y in points]
+        return min(xs), min(ys), max(xs), max(ys)
+
+    def point_at(self, x, y):
+        """Puts weston's pointer on (x, y). Weston moves it by the X pointer's
+        movements alone: into the top left corner from wherever it is, then
+        from there."""
+        for place in ((self.width - 1, self.height - 1), (0, 0), (x, y)):
+            self.xvfb.xdotool("mousemove", "--sync", str(place[0]), str(place[1]))
+            time.sleep(0.1)
+
+    def answer_prompt(self, key):
+        """Waits for the screen-mode prompt (the only window yet, it has the
+        keyboard) and answers it with `key`."""
+        box = wait_for("the screen-mode prompt (zenity shows it on Wayland)",
+                       lambda: self.windows(self.screenshot()), seconds=15)
+        # A key that comes before the box has put the keyboard on its first
+        # button closes it with no answer.
+        time.sleep(1.5)
+        self.xvfb.xdotool("key", key)
+        wait_for("the prompt to close", lambda: self.windows(self.screenshot()) != box)
+
+    def game_window(self):
+        """The left, top, width and height of the one window on the desktop,
+        read along its middle lines; None before it shows."""
+        shot = self.screenshot()
+        if not self.windows(shot):
+            return None
+
+        def edge(points):
+            return next((i for i, point in enumerate(points) if not near(shot.at(*point), self.BACKGROUND, 8)), None)
+        x = shot.width // 2
+        top = edge([(x, y) for y in range(shot.height)])
+        bottom = shot.height - edge([(x, y) for y in reversed(range(shot.height))])
+        y = (top + bottom) // 2
+        left = edge([(x, y) for x in range(shot.width)])
+        right = shot.width - edge([(x, y) for x in reversed(range(shot.width))])
+        return left, top, right - left, bottom - top
 
 
 def answer_prompt(xvfb, key):
@@ -185,11 +339,17 @@ class Picture:
         if fields[0] != b"P6":
             raise Failure("a screenshot is not a PPM picture")
         self.width, self.height = int(fields[1]), int(fields[2])
-        self.pixels = fields[4]
+        self.pixels = fields[4] if len(fields) > 4 else b""
 
     def at(self, x, y):
         i = (y * self.width + x) * 3
         return self.pixels[i], self.pixels[i + 1], self.pixels[i + 2]
+
+    def crop(self, left, top, width, height):
+        part = Picture(b"P6 %d %d 255\n" % (width, height))
+        part.pixels = b"".join(self.pixels[((top + y) * self.width + left) * 3:((top + y) * self.width + left + width) * 3]
+                               for y in range(height))
+        return part
 
     def changed(self, other, at_least=24):
         """Pixels whose largest channel change is at least `at_least`."""
@@ -333,12 +493,12 @@ def escape(xvfb, game, where):
         raise Failure("Escape %s ended the game with status %d: %s" % (where, status, game.stderr()))
 
 
-def quiet_screenshot(xvfb):
+def quiet_screenshot(shoot):
     """A screenshot after a second and a bit without one: taking a picture
     holds up the X server, so the game may miss a frame slot while it is
     taken, and the speed meter shows the last whole second."""
     time.sleep(1.3)
-    return screenshot(xvfb)
+    return shoot()
 
 
 # A game built with the sanitizers draws a frame several times slower and
@@ -347,12 +507,13 @@ def quiet_screenshot(xvfb):
 FULL_SPEED_EXPECTED = os.environ.get("VANTAR_E2E_SANITIZED") != "1"
 
 
-def wait_for_play(xvfb, texts):
-    """Waits for the play screen: score line and speed meter at 100%."""
+def wait_for_play(shoot, texts, full_speed=FULL_SPEED_EXPECTED):
+    """Waits for the play screen: score line and (with `full_speed`) the
+    speed meter at 100%."""
     def shown(shot):
-        return shows(texts, shot, SCORE_LINE) and (not FULL_SPEED_EXPECTED or shows(texts, shot, SPEED_LINE))
-    what = "the play screen with its score line at 0 - 0" + (" and the speed meter at 100%" if FULL_SPEED_EXPECTED else "")
-    return wait_for(what, lambda: (lambda shot: shot if shown(shot) else None)(quiet_screenshot(xvfb)), seconds=15)
+        return shows(texts, shot, SCORE_LINE) and (not full_speed or shows(texts, shot, SPEED_LINE))
+    what = "the play screen with its score line at 0 - 0" + (" and the speed meter at 100%" if full_speed else "")
+    return wait_for(what, lambda: (lambda shot: shot if shown(shot) else None)(quiet_screenshot(shoot)), seconds=15)
 
 
 def racket_centre(picture):
@@ -369,6 +530,21 @@ def racket_centre(picture):
     if n < 200:
         raise Failure("no racket in the lower picture (%d red pixels)" % n)
     return xs / n, ys / n
+
+
+def racket_follows_mouse(xvfb, shoot, shot):
+    """The mouse moved right, left and up: the racket follows it on the
+    screen, from where it is in `shot`."""
+    x0, y0 = racket_centre(shot)
+    for dx, dy, what in ((80, 0, "right"), (-160, 0, "left"), (0, -40, "up")):
+        xvfb.xdotool("mousemove_relative", "--", str(dx), str(dy))
+        time.sleep(0.3)
+        x1, y1 = racket_centre(shoot())
+        step = {"right": x1 - x0, "left": x0 - x1, "up": y0 - y1}[what]
+        if step < 15:
+            raise Failure("moving the mouse %s moved the racket by %.1f pixels that way "
+                          "(from %.0f,%.0f to %.0f,%.0f)" % (what, step, x0, y0, x1, y1))
+        x0, y0 = x1, y1
 
 
 def far_edge(picture):
@@ -465,21 +641,11 @@ def play(arguments, workdir):
         # longer, and taking screenshots slows the game a little.
         if not 0.8 <= shown <= 4.0:
             raise Failure("the START banner lasted %.2f s, not about a second" % shown)
-        shot = wait_for_play(xvfb, texts)
+        shot = wait_for_play(lambda: screenshot(xvfb), texts)
         if shows(texts, shot, START_BANNER):
             raise Failure("START still shows in play")
 
-        # The mouse: the racket follows it on the screen.
-        x0, y0 = racket_centre(shot)
-        for dx, dy, what in ((80, 0, "right"), (-160, 0, "left"), (0, -40, "up")):
-            xvfb.xdotool("mousemove_relative", "--", str(dx), str(dy))
-            time.sleep(0.3)
-            x1, y1 = racket_centre(screenshot(xvfb))
-            step = {"right": x1 - x0, "left": x0 - x1, "up": y0 - y1}[what]
-            if step < 15:
-                raise Failure("moving the mouse %s moved the racket by %.1f pixels that way "
-                              "(from %.0f,%.0f to %.0f,%.0f)" % (what, step, x0, y0, x1, y1))
-            x0, y0 = x1, y1
+        racket_follows_mouse(xvfb, lambda: screenshot(xvfb), shot)
 
         # The arrow keys: Up raises the camera (the far edge climbs the
         # screen), Down lowers it; Left brings it nearer (the table widens),
@@ -522,6 +688,57 @@ def banner(arguments, workdir):
         xvfb.stop()
 
 
+def strike_disk(xvfb, shoot):
+    """Strikes the disk up the table, so that the picture moves."""
+    xvfb.xdotool("mousemove_relative", "--", "0", "-120")
+    time.sleep(0.1)
+
+    def picture_moves():
+        first = shoot()
+        time.sleep(0.1)
+        return first.changed(shoot()) > 100
+    wait_for("the struck disk to move the picture", picture_moves)
+
+
+def cpu_seconds(process):
+    """The processor time the process has used so far, all its threads."""
+    with open("/proc/%d/stat" % process.pid) as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    # utime and stime, the 14th and 15th fields, counted from the state (3rd).
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def cpu_busy(game, seconds):
+    """The share of one processor the game uses over `seconds`."""
+    before = cpu_seconds(game.process)
+    time.sleep(seconds)
+    return (cpu_seconds(game.process) - before) / seconds
+
+
+def stands_still_in_background(game, shoot, lose_focus, regain_focus, while_still=None, goes_on=None):
+    """The focus lost while the disk slides: the picture freezes and stays
+    drawn, the game sleeps (under 0.1 s of processor time in 2 s); the focus
+    back, the picture moves again (or what `goes_on` checks shows)."""
+    lose_focus()
+    time.sleep(0.2)
+    frozen = shoot()
+    used = 2.0 * cpu_busy(game, 2.0)
+    still = shoot()
+    if frozen.changed(still) > 10:
+        raise Failure("the game went on drawing without the focus (%d pixels changed)" % frozen.changed(still))
+    if used >= 0.1:
+        raise Failure("the game used %.2f s of processor time in 2 s in the background" % used)
+    if while_still:
+        while_still(still)
+    regain_focus()
+    if goes_on:
+        goes_on()
+    else:
+        wait_for("the picture to move again", lambda: still.changed(shoot()) > 100, seconds=5)
+    if game.process.poll() is not None:
+        raise Failure("the game ended, status %d" % game.process.returncode)
+
+
 def open_other_window(xvfb):
     """Another program's small window, beside the game's."""
     return subprocess.Popen(["xmessage", "-title", "other window", "-geometry", "+820+620", "other window"],
@@ -542,7 +759,9 @@ def end_process(process):
 
 def focus(arguments, workdir):
     """Another window taking the focus stops the game (the picture freezes
-    while the disk was sliding); it goes on when the focus comes back."""
+    while the disk was sliding) and the game sleeps; a window moved over the
+    standing game and away again leaves its picture whole; it goes on when
+    the focus comes back."""
     texts = Texts(arguments.glyphs)
     xvfb = Xvfb()
     game = other = None
@@ -550,29 +769,27 @@ def focus(arguments, workdir):
         game, window = start_game(xvfb, arguments, workdir)
         wait_for("the title screen", lambda: shows(texts, screenshot(xvfb), TITLE_TEXTS[0]))
         press_left_button(xvfb)
-        wait_for_play(xvfb, texts)
-        # Strike the disk up the table, so that the picture moves.
-        xvfb.xdotool("mousemove_relative", "--", "0", "-120")
-        time.sleep(0.1)
-        def picture_moves():
-            first = screenshot(xvfb)
-            time.sleep(0.1)
-            return first.changed(screenshot(xvfb)) > 100
-        wait_for("the struck disk to move the picture", picture_moves)
+        wait_for_play(lambda: screenshot(xvfb), texts)
+        strike_disk(xvfb, lambda: screenshot(xvfb))
 
         other = open_other_window(xvfb)
-        focus_other_window(xvfb)
-        time.sleep(0.2)
-        frozen = screenshot(xvfb)
-        time.sleep(0.6)
-        still = screenshot(xvfb)
-        if frozen.changed(still) > 10:
-            raise Failure("the game went on drawing without the focus (%d pixels changed)" % frozen.changed(still))
+        box = wait_for("the other window", lambda: xvfb.viewable_window_named("other window"))
 
-        xvfb.xdotool("windowfocus", "--sync", window)
-        wait_for("the picture to move again", lambda: still.changed(screenshot(xvfb)) > 100, seconds=5)
-        if game.process.poll() is not None:
-            raise Failure("the game ended, status %d" % game.process.returncode)
+        def uncover(still):
+            # Without a compositor the part of the game a window covered is
+            # gone once it moves away, until the game draws it again.
+            xvfb.xdotool("windowmove", "--sync", box, "200", "150")
+            time.sleep(0.3)
+            xvfb.xdotool("windowmove", "--sync", box, "820", "620")
+            time.sleep(0.3)
+            shot = screenshot(xvfb)
+            if still.changed(shot) > 10:
+                raise Failure("the standing game did not draw again where a window uncovered it "
+                              "(%d pixels changed)" % still.changed(shot))
+
+        stands_still_in_background(game, lambda: screenshot(xvfb),
+                                   lambda: focus_other_window(xvfb),
+                                   lambda: xvfb.xdotool("windowfocus", "--sync", window), uncover)
         escape(xvfb, game, "after the focus came back")
     finally:
         end_process(other)
@@ -607,6 +824,29 @@ def laid_out_box(texts, entry):
     return min(xs), min(ys), max(xs) + 1, max(ys) + 1
 
 
+def scaled_picture(width, height):
+    """The scale and the left and top edges of the 800x600 picture fitted
+    into a screen with its aspect kept."""
+    scale = min(width / 800.0, height / 600.0)
+    return scale, (width - 800 * scale) / 2, (height - 600 * scale) / 2
+
+
+def misplaced_scaled_title(texts, shot):
+    """None when the title's name and bottom line are where the full-screen
+    picture puts them, scaled, else what is wrong."""
+    scale, left, top = scaled_picture(shot.width, shot.height)
+    for entry in (TITLE_TEXTS[0], TITLE_TEXTS[3]):
+        box = laid_out_box(texts, entry)
+        expected = tuple(round(v) for v in (left + box[0] * scale, top + box[1] * scale,
+                                            left + box[2] * scale, top + box[3] * scale))
+        margin = 12
+        found = ink_box(shot, entry[6], expected[0] - margin, expected[1] - margin,
+                        expected[2] + margin, expected[3] + margin)
+        if not found or max(abs(a - b) for a, b in zip(found, expected)) > 4:
+            return "%r at %s, not %s" % (entry[0], found, expected)
+    return None
+
+
 def fullscreen(arguments, workdir):
     """The prompt answered Yes: under a window manager the game covers the
     whole screen and scales its 800x600 picture into it with the aspect
@@ -625,24 +865,9 @@ def fullscreen(arguments, workdir):
             wait_for("the game window to cover the %dx%d screen" % (width, height),
                      lambda: xvfb.size(window) == (width, height))
             wait_for("the game window to take the keyboard", lambda: xvfb.focus() == int(window, 16))
-            scale = min(width / 800.0, height / 600.0)
-            left, top = (width - 800 * scale) / 2, (height - 600 * scale) / 2
-
-            def on_screen(box):
-                return tuple(round(v) for v in (left + box[0] * scale, top + box[1] * scale,
-                                                left + box[2] * scale, top + box[3] * scale))
-
-            def placed(shot):
-                for entry in (TITLE_TEXTS[0], TITLE_TEXTS[3]):
-                    expected = on_screen(laid_out_box(texts, entry))
-                    margin = 12
-                    found = ink_box(shot, entry[6], expected[0] - margin, expected[1] - margin,
-                                    expected[2] + margin, expected[3] + margin)
-                    if not found or max(abs(a - b) for a, b in zip(found, expected)) > 4:
-                        return "%r at %s, not %s" % (entry[0], found, expected)
-                return None
-
-            wait_for("the title texts scaled into the screen", lambda: placed(screenshot(xvfb, width, height)) is None)
+            scale, left, top = scaled_picture(width, height)
+            wait_for("the title texts scaled into the screen",
+                     lambda: misplaced_scaled_title(texts, screenshot(xvfb, width, height)) is None)
             shot = screenshot(xvfb, width, height)
             # The table reaches both sides of the picture at its bottom row,
             # and beside the picture the screen is black.
@@ -665,6 +890,88 @@ def fullscreen(arguments, workdir):
                 manager.kill()
                 manager.wait()
             xvfb.stop()
+
+
+def wayland(arguments, workdir):
+    """The game on native Wayland, under weston: the prompt answered Yes
+    fills the screen with the title; answered No, the 800x600 window shows
+    the title, a click starts the match, the racket follows the mouse,
+    another client taking the focus stops the game and the picture, which
+    goes on once that client is closed; Escape ends with status 0 each time."""
+    texts = Texts(arguments.glyphs)
+    xvfb = Xvfb()
+    weston = game = None
+    other = []  # the client that takes the focus
+    try:
+        weston = Weston(xvfb, workdir)
+        wayland_env = dict(weston.env, SDL_VIDEODRIVER="wayland")
+
+        game = Game(wayland_env, arguments.game, workdir)
+        weston.answer_prompt("Return")
+        wait_for("the title scaled into the whole screen",
+                 lambda: misplaced_scaled_title(texts, weston.screenshot()) is None, seconds=15)
+        escape(xvfb, game, "in full screen on Wayland")
+
+        game = Game(wayland_env, arguments.game, workdir)
+        weston.answer_prompt("Escape")
+        left, top, width, height = wait_for("the game window", weston.game_window, seconds=15)
+        if (width, height) != (800, 600):
+            raise Failure("the game window is %dx%d, not 800x600" % (width, height))
+        weston.point_at(left + 400, top + 300)
+
+        def shoot():
+            return weston.screenshot().crop(left, top, 800, 600)
+        first = wait_for("the title screen", lambda: (lambda shot: shot if shows(texts, shot, TITLE_TEXTS[0]) else None)(
+            shoot()), seconds=15)
+        for entry in TITLE_TEXTS:
+            wrong = read_text(texts, first, entry)
+            if wrong:
+                raise Failure("the title screen does not show " + wrong)
+
+        press_left_button(xvfb)
+        wait_for("the START banner", lambda: shows(texts, shoot(), START_BANNER), seconds=5)
+        # Weston composes on the processor too, beside the game's software
+        # renderer: the meter's full speed is the X11 tests' to check.
+        racket_follows_mouse(xvfb, shoot, wait_for_play(shoot, texts, full_speed=False))
+        # The racket back in front of the disk, to strike it.
+        xvfb.xdotool("mousemove_relative", "--", "80", "40")
+        time.sleep(0.3)
+        strike_disk(xvfb, shoot)
+
+        def other_client_takes_focus():
+            other.append(subprocess.Popen(["weston-flower"], env=weston.env, stdout=subprocess.DEVNULL,
+                                          stderr=subprocess.DEVNULL))
+            wait_for("the game to stand still with another client in front", lambda: cpu_busy(game, 0.3) < 0.1)
+
+        def other_client_closes():
+            terminate(other[0])
+
+        def game_goes_on():
+            # Where the other client stood is not known, and its going
+            # changes the picture by itself: the picture moving with the
+            # mouse shows the game again.
+            wait_for("the game to run again", lambda: cpu_busy(game, 0.3) > 0.5)
+            steps = itertools.cycle(("40", "-40"))
+
+            def moves_with_mouse():
+                before = shoot()
+                xvfb.xdotool("mousemove_relative", "--", next(steps), "0")
+                time.sleep(0.2)
+                return before.changed(shoot()) > 100
+            wait_for("the picture to move with the mouse again", moves_with_mouse)
+        stands_still_in_background(game, shoot, other_client_takes_focus, other_client_closes,
+                                   goes_on=game_goes_on)
+        escape(xvfb, game, "after the focus came back on Wayland")
+    except CannotStart as reason:
+        raise Skip("weston cannot start here: %s" % reason)
+    finally:
+        for client in other:
+            end_process(client)
+        if game:
+            game.stop()
+        if weston:
+            weston.stop()
+        xvfb.stop()
 
 
 def close(arguments, workdir):
@@ -702,7 +1009,7 @@ def no_display(arguments, workdir):
 def main():
     parser = argparse.ArgumentParser()
     commands = parser.add_subparsers(dest="command", required=True)
-    for name in ("title", "play", "banner", "focus"):
+    for name in ("title", "play", "banner", "focus", "wayland"):
         command = commands.add_parser(name)
         command.add_argument("game")
         command.add_argument("glyphs")
@@ -718,7 +1025,7 @@ def main():
     arguments = parser.parse_args()
 
     run = {"title": title, "play": play, "banner": banner, "focus": focus, "fullscreen": fullscreen, "close": close,
-           "no-display": no_display}[arguments.command]
+           "no-display": no_display, "wayland": wayland}[arguments.command]
     return run_in_workdir(run, arguments, "vantar-e2e-", keep=keep_last_screenshot)
 
 
@@ -728,6 +1035,10 @@ def keep_last_screenshot(workdir):
             last.write(LAST_SCREENSHOT[0])
 
 
+# The status of a skipped test, as ctest's SKIP_RETURN_CODE is told.
+SKIPPED = 77
+
+
 def run_in_workdir(run, arguments, prefix, keep=None, failures=(Failure,)):
     """Runs one test command in a fresh work folder. Passed: prints "ok",
     removes the folder and returns 0. Failed: keeps the folder (with what
@@ -735,6 +1046,10 @@ def run_in_workdir(run, arguments, prefix, keep=None, failures=(Failure,)):
     workdir = tempfile.mkdtemp(prefix=prefix)
     try:
         run(arguments, workdir)
+    except Skip as reason:
+        shutil.rmtree(workdir, ignore_errors=True)
+        print("SKIP: %s" % reason)
+        return SKIPPED
     except failures as failure:
         if keep:
             keep(workdir)

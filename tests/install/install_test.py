@@ -392,7 +392,7 @@ def package(arguments, workdir):
     maintainer = "VANTAR package test <package-test@example.org>"
     deb = build_package(workdir, maintainer)
     for field, value in (("Package", "vantar"), ("Version", arguments.version), ("Section", "games"),
-                         ("Maintainer", maintainer)):
+                         ("Maintainer", maintainer), ("Recommends", "zenity")):
         got = check(["dpkg-deb", "-f", deb, field], "dpkg-deb -f").strip()
         if got != value:
             raise Failure("the package's %s is %r, not %r" % (field, got, value))
