@@ -115,6 +115,21 @@ void main() {
 }
 )";
 
+// A draw repeated unchanged: each pixel's colour is the one its fragment
+// had when the draw was drawn alone into `stageTexture`, whose row 0 is the
+// picture's top row; repeatRows maps the target's rows to the picture's
+// (row = x + y * framebuffer row).
+const char* const repeatFragmentBody = R"(
+uniform sampler2D stageTexture;
+uniform ivec2 repeatRows;
+out vec4 fragment;
+
+void main() {
+    ivec2 at = ivec2(gl_FragCoord.xy);
+    fragment = texelFetch(stageTexture, ivec2(at.x, repeatRows.x + repeatRows.y * at.y), 0);
+}
+)";
+
 const char* const copyVertexBody = R"(
 out vec2 pictureCoord;
 
@@ -180,9 +195,10 @@ GLuint linkProgram(const std::string& vertexDefines, const char* vertexSource, c
     return linked;
 }
 
-bool link(const std::string& vertexDefines, const std::string& fragmentDefines, ShaderProgram* program) {
+bool link(const std::string& vertexDefines, const std::string& fragmentDefines, const char* fragmentSource,
+          ShaderProgram* program) {
     *program = {};
-    GLuint linked = linkProgram(vertexDefines, vertexBody, fragmentDefines, fragmentBody);
+    GLuint linked = linkProgram(vertexDefines, vertexBody, fragmentDefines, fragmentSource);
     if (linked == 0) return false;
     program->program = linked;
     auto at = [linked](const char* name) { return glGetUniformLocation(linked, name); };
@@ -207,11 +223,20 @@ bool link(const std::string& vertexDefines, const std::string& fragmentDefines, 
     program->alphaOp = at("alphaOp");
     program->alphaArg1 = at("alphaArg1");
     program->alphaArg2 = at("alphaArg2");
+    program->repeatRows = at("repeatRows");
     // The versions start at 0 and the device's at 1: everything is sent on
     // the first use.
     glUseProgram(linked);
     glUniform1i(at("stageTexture"), 0);
     return true;
+}
+
+std::string vertexDefines(VertexForm form) {
+    std::string vertex = "#define PRETRANSFORMED ";
+    vertex += form == VertexScreen ? "true\n" : "false\n";
+    vertex += "#define LIT ";
+    vertex += form == VertexLit ? "true\n" : "false\n";
+    return vertex;
 }
 
 }  // namespace
@@ -222,10 +247,7 @@ int shaderVariantIndex(const ShaderVariant& variant) {
 }
 
 bool createShaderProgram(const ShaderVariant& variant, ShaderProgram* program) {
-    std::string vertex = "#define PRETRANSFORMED ";
-    vertex += variant.vertex == VertexScreen ? "true\n" : "false\n";
-    vertex += "#define LIT ";
-    vertex += variant.vertex == VertexLit ? "true\n" : "false\n";
+    std::string vertex = vertexDefines(variant.vertex);
     std::string fragment = "#define TEXEL ";
     fragment += variant.textured ? "texture(stageTexture, vertexTexCoord)\n" : "vec4(1.0)\n";
     fragment += "#define COLOUR (";
@@ -233,11 +255,15 @@ bool createShaderProgram(const ShaderVariant& variant, ShaderProgram* program) {
     fragment += ")\n#define ALPHA (";
     fragment += combineExpression[variant.alpha];
     fragment += ")\n";
-    return link(vertex, fragment, program);
+    return link(vertex, fragment, fragmentBody, program);
+}
+
+bool createRepeatProgram(VertexForm form, ShaderProgram* program) {
+    return link(vertexDefines(form), "", repeatFragmentBody, program);
 }
 
 bool createBranchingShaderProgram(ShaderProgram* program) {
-    return link("#define UNIFORM_BRANCHES\n", "#define UNIFORM_BRANCHES\n", program);
+    return link("#define UNIFORM_BRANCHES\n", "#define UNIFORM_BRANCHES\n", fragmentBody, program);
 }
 
 GLuint createCopyProgram() {

@@ -51,12 +51,18 @@ struct ShaderProgram {
     GLint lightEnabled, lightDirection, lightDiffuse, materialDiffuse, materialAmbient, materialEmissive, ambient;
     // Only the program with uniform branches has these.
     GLint pretransformed, lighting, textured, colourOp, colourArg1, colourArg2, alphaOp, alphaArg1, alphaArg2;
+    // Only a repeat program has this.
+    GLint repeatRows;
     unsigned worldVersion, cameraVersion, lightingVersion;
 };
 
 // Compiles and links one variant; false (and nothing left behind) when the
 // driver refuses it.
 bool createShaderProgram(const ShaderVariant& variant, ShaderProgram* program);
+// The program that draws a repeated draw's geometry with the colours of a
+// picture of it: the vertex stage of the variants of that form, so the same
+// vertices land on the same pixels.
+bool createRepeatProgram(VertexForm form, ShaderProgram* program);
 // The single program that decides everything by uniform branches, as the
 // renderer drew before the variants (kept to measure against).
 bool createBranchingShaderProgram(ShaderProgram* program);

@@ -45,18 +45,22 @@ constexpr std::uint32_t FvfPointSize = 0x020;
 constexpr std::uint32_t FvfSpecular = 0x080;
 
 constexpr GLsizeiptr StreamBytes = 1 << 20;  // DrawPrimitiveUP and text share it
+constexpr int MaxRepeatedDraws = 32;
+constexpr int MaxRepeatPictures = 12;         // 1.9 MB each at 800 x 600
+constexpr std::size_t RepeatVertexBytes = 256;  // a DrawPrimitiveUP with more is never taken as repeated
 constexpr int MaxBackBufferSide = 8192;
 
 struct GlDevice;
 
 // Parts of the frame as the renderer drew it before it was made cheaper on
 // software renderers, each brought back by a word in VANTAR_GL_PREVIOUS
-// ("shaders", "copy", "clear", "blend", "blit", or "all") to measure
-// against: one program with uniform branches for every draw; always the
-// offscreen back buffer and its copy; the whole window cleared before the
-// copy; opaque draws blended all the same; the copy by glBlitFramebuffer.
+// ("shaders", "copy", "clear", "blend", "blit", "repeat", or "all") to
+// measure against: one program with uniform branches for every draw; always
+// the offscreen back buffer and its copy; the whole window cleared before
+// the copy; opaque draws blended all the same; the copy by
+// glBlitFramebuffer; a draw repeated unchanged shaded again every frame.
 struct PreviousFrame {
-    bool shaders, copy, clear, blend, blit;
+    bool shaders, copy, clear, blend, blit, repeat;
 };
 
 PreviousFrame previousFrameOf(const char* asked) {
@@ -64,7 +68,7 @@ PreviousFrame previousFrameOf(const char* asked) {
     auto has = [&words](const char* word) {
         return words.find(word) != std::string::npos || words.find("all") != std::string::npos;
     };
-    return PreviousFrame{has("shaders"), has("copy"), has("clear"), has("blend"), has("blit")};
+    return PreviousFrame{has("shaders"), has("copy"), has("clear"), has("blend"), has("blit"), has("repeat")};
 }
 
 // Where each attribute of a flexible vertex format sits; -1 when absent.
@@ -136,6 +140,7 @@ D3DMATRIX identityMatrix() {
 // that only changes reach GL.
 struct PipelineState {
     bool depthTest, depthWrite, cull, blend, scissor, pretransformed, lighting, textured;
+    bool repeat;  // the colours come from a picture of the draw (the texture)
     GLenum frontFace, sourceBlend, destinationBlend;
     GLint colourOp, colourArg1, colourArg2, alphaOp, alphaArg1, alphaArg2;
     GLuint texture, sampler;
@@ -145,12 +150,41 @@ struct PipelineState {
 bool sameState(const PipelineState& a, const PipelineState& b) {
     return a.depthTest == b.depthTest && a.depthWrite == b.depthWrite && a.cull == b.cull && a.blend == b.blend &&
            a.scissor == b.scissor && a.pretransformed == b.pretransformed && a.lighting == b.lighting &&
-           a.textured == b.textured && a.frontFace == b.frontFace && a.sourceBlend == b.sourceBlend &&
+           a.textured == b.textured && a.repeat == b.repeat && a.frontFace == b.frontFace && a.sourceBlend == b.sourceBlend &&
            a.destinationBlend == b.destinationBlend && a.colourOp == b.colourOp && a.colourArg1 == b.colourArg1 &&
            a.colourArg2 == b.colourArg2 && a.alphaOp == b.alphaOp && a.alphaArg1 == b.alphaArg1 &&
            a.alphaArg2 == b.alphaArg2 && a.texture == b.texture && a.sampler == b.sampler &&
            std::memcmp(&a.scissorRect, &b.scissorRect, sizeof(RECT)) == 0;
 }
+
+// Everything else a draw's fragments depend on: transforms, lighting,
+// filtering, the target, and the geometry (a mesh's index range, or the
+// bytes of the vertices given). Filled from zero and compared bytewise.
+struct DrawInputs {
+    D3DMATRIX world, view, projection;
+    float ambient[4], lightDiffuse[4], materialDiffuse[4], materialAmbient[4], materialEmissive[4];
+    float lightDirection[3];
+    std::uint32_t lightOn, magFilter, minFilter, mipFilter, direct, width, height;
+    std::uint32_t vertexArray, firstIndex, count, mode, fvf, stride, bytes;
+    std::uint8_t vertices[RepeatVertexBytes];
+};
+
+// Whether a draw can be drawn from a picture of it: never (its inputs are
+// not all remembered), when it is opaque and writes depth (its nearest
+// fragment wins in the picture as in the frame), or always (no pixel gets
+// two of its fragments, so the picture holds each fragment's own colour).
+enum Repeatable { RepeatNever, RepeatIfOpaque, RepeatAlways };
+
+// A draw seen in one of the last two frames or in this one, and once seen
+// twice, a picture of it drawn alone: its fragments' colours, row 0 the top
+// row. (Two frames, so that frames drawn alternately with and without
+// pictures, as the benchmark does, keep them.)
+struct RepeatedDraw {
+    unsigned long lastFrame;  // 0: a free slot
+    PipelineState state;
+    DrawInputs inputs;
+    GLuint picture, framebuffer;  // 0 until made
+};
 
 // The states the game sets, with Direct3D's defaults.
 struct DeviceStates {
@@ -218,6 +252,7 @@ struct GlDevice final : Counted<IDirect3DDevice8> {
     PreviousFrame previous{};
     ShaderProgram programs[ShaderVariantCount]{};  // each made on its first use
     ShaderProgram branching{};                     // when previous.shaders
+    ShaderProgram repeatPrograms[VertexForms]{};   // each made on its first use
     ShaderProgram* current = nullptr;
     bool inScene = false;
 
@@ -227,6 +262,12 @@ struct GlDevice final : Counted<IDirect3DDevice8> {
     // 24 or 32 bits where 16 are asked; the tests see the same pictures).
     bool frameOpen = false, drawingDirect = false;
     bool windowLikeBackBuffer = false, windowHasDepth = false;
+    GLint windowDepthBits = 0;
+
+    // Draws repeated unchanged from frame to frame (drawOrRepeat).
+    RepeatedDraw repeats[MaxRepeatedDraws]{};
+    GLuint repeatDepth = 0;  // the depth buffer every picture is drawn with
+    unsigned long frameNumber = 1;
 
     DeviceStates states;
     std::uint32_t fvf = 0;
@@ -269,6 +310,15 @@ struct GlDevice final : Counted<IDirect3DDevice8> {
     void enableArray(GLuint attribute, bool on);
     GLsizeiptr stream(const void* data, GLsizeiptr bytes);
     void drawText(const GlFont& font, int vertexCount, const RECT& clip);
+    DrawInputs drawInputs() const;
+    bool oneTriangleAPixel(const VertexLayout& layout, GLenum mode, int vertexCount, const void* vertices,
+                           std::uint32_t stride) const;
+    template <typename Issue>
+    bool drawOrRepeat(const PipelineState& state, const DrawInputs& inputs, Repeatable repeatable, Issue issue);
+    template <typename Issue>
+    bool makePicture(RepeatedDraw& draw, Issue& issue);
+    void forgetRepeat(RepeatedDraw& draw);
+    void forgetRepeats();
 
     HRESULT Clear(std::uint32_t rectCount, const RECT* rects, std::uint32_t flags, D3DCOLOR colour, float z,
                   std::uint32_t stencil) override;
@@ -334,6 +384,7 @@ bool GlDevice::createBackBuffer(int w, int h, D3DFORMAT colourFormat, bool withD
 }
 
 void GlDevice::destroyBackBuffer() {
+    forgetRepeats();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (framebuffer != 0) glDeleteFramebuffers(1, &framebuffer);
     if (colourTexture != 0) glDeleteTextures(1, &colourTexture);
@@ -373,7 +424,8 @@ bool GlDevice::initialise() {
     windowLikeBackBuffer = windowBits(WindowColour, GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE) == 8 &&
                            windowBits(WindowColour, GL_FRAMEBUFFER_ATTACHMENT_GREEN_SIZE) == 8 &&
                            windowBits(WindowColour, GL_FRAMEBUFFER_ATTACHMENT_BLUE_SIZE) == 8;
-    windowHasDepth = windowBits(GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE) >= 16;
+    windowDepthBits = windowBits(GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE);
+    windowHasDepth = windowDepthBits >= 16;
     glGenVertexArrays(1, &streamArray);
     glGenBuffers(1, &streamBuffer);
     glBindVertexArray(streamArray);
@@ -415,6 +467,7 @@ void GlDevice::destroy() {
         destroyBackBuffer();
         glUseProgram(0);
         for (ShaderProgram& made : programs) destroyShaderProgram(&made);
+        for (ShaderProgram& made : repeatPrograms) destroyShaderProgram(&made);
         destroyShaderProgram(&branching);
         if (streamArray != 0) glDeleteVertexArrays(1, &streamArray);
         if (streamBuffer != 0) glDeleteBuffers(1, &streamBuffer);
@@ -635,6 +688,9 @@ HRESULT GlDevice::Present(const RECT*, const RECT*, WindowHandle, const void*) {
     if (!drawingDirect) copyToWindow();
     SDL_GL_SwapWindow(window);
     frameOpen = false;
+    for (RepeatedDraw& r : repeats)
+        if (r.lastFrame != 0 && r.lastFrame + 2 <= frameNumber) forgetRepeat(r);
+    ++frameNumber;
     return D3D_OK;
 }
 
@@ -824,6 +880,12 @@ CombineForm untextured(CombineForm form) {
 }
 
 ShaderProgram* GlDevice::programFor(const PipelineState& s) {
+    if (s.repeat) {
+        VertexForm form = s.pretransformed ? VertexScreen : s.lighting ? VertexLit : VertexTransformed;
+        ShaderProgram& made = repeatPrograms[form];
+        if (made.program == 0 && !createRepeatProgram(form, &made)) return nullptr;
+        return &made;
+    }
     if (previous.shaders) {
         if (branching.program == 0 && !createBranchingShaderProgram(&branching)) return nullptr;
         return &branching;
@@ -884,7 +946,7 @@ bool GlDevice::apply(const PipelineState& s) {
     }
     if (!appliedValid || s.texture != applied.texture) glBindTexture(GL_TEXTURE_2D, s.texture);
     if (!appliedValid || s.sampler != applied.sampler) glBindSampler(0, s.sampler);
-    if (previous.shaders) {
+    if (previous.shaders && !s.repeat) {
         // The one program decides each draw's work by these.
         glUniform1i(branching.pretransformed, s.pretransformed);
         glUniform1i(branching.lighting, s.lighting);
@@ -972,26 +1034,48 @@ HRESULT GlDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, std::uint32_t primitive
     bool opaqueVertices = true;
     for (std::uint64_t i = 0; layout.diffuse >= 0 && opaqueVertices && i < vertexCount; ++i)
         opaqueVertices = static_cast<const std::uint8_t*>(vertices)[i * stride + layout.diffuse + 3] == 0xFF;
-    if (!apply(sceneState(layout.pretransformed, opaqueVertices))) return D3DERR_INVALIDCALL;
-    uploadUniforms();
-    glBindVertexArray(streamArray);
-    GLsizeiptr at = stream(vertices, static_cast<GLsizeiptr>(bytes));
-    if (at < 0) return D3DERR_INVALIDCALL;
-    auto offset = [at](int within) { return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(at + within)); };
-    GLsizei s = static_cast<GLsizei>(stride);
-    glVertexAttribPointer(AttributePosition, layout.pretransformed ? 4 : 3, GL_FLOAT, GL_FALSE, s, offset(0));
-    enableArray(AttributeNormal, layout.normal >= 0);
-    if (layout.normal >= 0) glVertexAttribPointer(AttributeNormal, 3, GL_FLOAT, GL_FALSE, s, offset(layout.normal));
-    enableArray(AttributeDiffuse, layout.diffuse >= 0);
-    // D3DCOLOR is ARGB in a 32-bit word: in memory B, G, R, A, which the
-    // vertex shader turns round.
-    if (layout.diffuse >= 0)
-        glVertexAttribPointer(AttributeDiffuse, 4, GL_UNSIGNED_BYTE, GL_TRUE, s, offset(layout.diffuse));
-    enableArray(AttributeTexCoord, layout.texCoord >= 0);
-    if (layout.texCoord >= 0)
-        glVertexAttribPointer(AttributeTexCoord, 2, GL_FLOAT, GL_FALSE, s, offset(layout.texCoord));
-    glDrawArrays(mode, 0, static_cast<GLsizei>(vertexCount));
-    return D3D_OK;
+    bool streamed = true;
+    auto issue = [&] {
+        glBindVertexArray(streamArray);
+        GLsizeiptr at = stream(vertices, static_cast<GLsizeiptr>(bytes));
+        if (at < 0) {
+            streamed = false;
+            return;
+        }
+        auto offset = [at](int within) {
+            return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(at + within));
+        };
+        GLsizei s = static_cast<GLsizei>(stride);
+        glVertexAttribPointer(AttributePosition, layout.pretransformed ? 4 : 3, GL_FLOAT, GL_FALSE, s, offset(0));
+        enableArray(AttributeNormal, layout.normal >= 0);
+        if (layout.normal >= 0)
+            glVertexAttribPointer(AttributeNormal, 3, GL_FLOAT, GL_FALSE, s, offset(layout.normal));
+        enableArray(AttributeDiffuse, layout.diffuse >= 0);
+        // D3DCOLOR is ARGB in a 32-bit word: in memory B, G, R, A, which the
+        // vertex shader turns round.
+        if (layout.diffuse >= 0)
+            glVertexAttribPointer(AttributeDiffuse, 4, GL_UNSIGNED_BYTE, GL_TRUE, s, offset(layout.diffuse));
+        enableArray(AttributeTexCoord, layout.texCoord >= 0);
+        if (layout.texCoord >= 0)
+            glVertexAttribPointer(AttributeTexCoord, 2, GL_FLOAT, GL_FALSE, s, offset(layout.texCoord));
+        glDrawArrays(mode, 0, static_cast<GLsizei>(vertexCount));
+    };
+    DrawInputs inputs = drawInputs();
+    bool small = bytes <= RepeatVertexBytes;
+    if (small) std::memcpy(inputs.vertices, vertices, static_cast<std::size_t>(bytes));
+    inputs.mode = mode;
+    inputs.count = static_cast<std::uint32_t>(vertexCount);
+    inputs.fvf = fvf;
+    inputs.stride = stride;
+    inputs.bytes = static_cast<std::uint32_t>(bytes);
+    // Too many bytes to remember: drawn as it comes.
+    Repeatable repeatable = !small ? RepeatNever
+                            : oneTriangleAPixel(layout, mode, static_cast<int>(vertexCount), vertices, stride)
+                                ? RepeatAlways
+                                : RepeatIfOpaque;
+    if (!drawOrRepeat(sceneState(layout.pretransformed, opaqueVertices), inputs, repeatable, issue))
+        return D3DERR_INVALIDCALL;
+    return streamed ? D3D_OK : D3DERR_INVALIDCALL;
 }
 
 // Text goes over everything: no depth, no culling, blended by the glyph's
@@ -1038,11 +1122,200 @@ void GlDevice::drawText(const GlFont& font, int vertexCount, const RECT& clip) {
     }
 }
 
+// ---- repeated draws ----
+//
+// A draw that comes again unchanged frame after frame (the table and the
+// ground under a still camera) makes the same fragments every time. Seen
+// twice, it is drawn alone into a picture of its own, and from then on its
+// geometry is drawn fetching each pixel's colour from that picture in place
+// of lighting and sampling its texture. The depth test and the blending run
+// as before, so whatever lies in front still hides it, and the pixels are
+// the same: the picture holds the colours quantized to 8 bits as the frame
+// would, which is why only 8-bit targets take part.
+
+DrawInputs GlDevice::drawInputs() const {
+    DrawInputs in;
+    std::memset(&in, 0, sizeof in);
+    in.world = world;
+    in.view = view;
+    in.projection = projection;
+    colourOf(states.ambient, in.ambient);
+    std::memcpy(in.lightDiffuse, &light.Diffuse.r, sizeof in.lightDiffuse);
+    std::memcpy(in.materialDiffuse, &material.Diffuse.r, sizeof in.materialDiffuse);
+    std::memcpy(in.materialAmbient, &material.Ambient.r, sizeof in.materialAmbient);
+    std::memcpy(in.materialEmissive, &material.Emissive.r, sizeof in.materialEmissive);
+    std::memcpy(in.lightDirection, lightDirection, sizeof in.lightDirection);
+    in.lightOn = lightEnabled && light.Type == D3DLIGHT_DIRECTIONAL;
+    in.magFilter = states.magFilter;
+    in.minFilter = states.minFilter;
+    in.mipFilter = states.mipFilter;
+    in.direct = drawingDirect;
+    in.width = static_cast<std::uint32_t>(width);
+    in.height = static_cast<std::uint32_t>(height);
+    return in;
+}
+
+// A single triangle, or a flat convex quad of two (a fan or a strip of four
+// vertices whose far corners lie on either side of the shared edge, all four
+// exactly in one plane): no pixel gets two of its fragments, since a plane's
+// picture does not fold over itself, however the quad is clipped.
+bool GlDevice::oneTriangleAPixel(const VertexLayout& layout, GLenum mode, int vertexCount, const void* vertices,
+                                 std::uint32_t stride) const {
+    if (vertexCount == 3) return true;
+    if (vertexCount != 4 || mode == GL_TRIANGLES) return false;
+    float v[4][3];
+    for (int i = 0; i < 4; ++i) {
+        std::memcpy(v[i], static_cast<const std::uint8_t*>(vertices) + static_cast<std::size_t>(i) * stride, 12);
+        if (layout.pretransformed) v[i][2] = 0.0f;  // screen pixels: the quad on the screen itself
+    }
+    // The shared edge a-b: 0-2 in a fan, 1-2 in a strip; c and d the corners off it.
+    int a = mode == GL_TRIANGLE_FAN ? 0 : 1, b = 2, c = mode == GL_TRIANGLE_FAN ? 1 : 0, d = 3;
+    auto sub = [&v](int p, int q, float out[3]) {
+        for (int k = 0; k < 3; ++k) out[k] = v[p][k] - v[q][k];
+    };
+    auto cross = [](const float x[3], const float y[3], float out[3]) {
+        out[0] = x[1] * y[2] - x[2] * y[1];
+        out[1] = x[2] * y[0] - x[0] * y[2];
+        out[2] = x[0] * y[1] - x[1] * y[0];
+    };
+    auto dot = [](const float x[3], const float y[3]) { return x[0] * y[0] + x[1] * y[1] + x[2] * y[2]; };
+    float edge[3], toC[3], toD[3], normalC[3], normalD[3];
+    sub(b, a, edge);
+    sub(c, a, toC);
+    sub(d, a, toD);
+    cross(edge, toC, normalC);
+    cross(edge, toD, normalD);
+    if (dot(normalC, toD) != 0.0f) return false;  // not flat
+    // Opposite sides, clearly: the two triangles' normals point apart.
+    return dot(normalC, normalD) < -0.01f * std::sqrt(dot(normalC, normalC) * dot(normalD, normalD));
+}
+
+template <typename Issue>
+bool GlDevice::drawOrRepeat(const PipelineState& s, const DrawInputs& inputs, Repeatable repeatable, Issue issue) {
+    openFrame();
+    bool opaque = !s.blend && s.depthTest && s.depthWrite;
+    // The picture's depth buffer has 16 bits: for an opaque draw's own
+    // nearest fragment to be the frame's, so must the target's.
+    bool sameDepth = !drawingDirect || windowDepthBits == 16;
+    // Only a textured draw gains: the picture's fetch is cheaper than
+    // filtering a texture, not than an interpolated colour.
+    bool candidate = !previous.repeat && !previous.shaders && format == D3DFMT_X8R8G8B8 && s.textured &&
+                     !s.repeat && (repeatable == RepeatAlways || (repeatable == RepeatIfOpaque && opaque && sameDepth));
+    RepeatedDraw* seen = nullptr;
+    RepeatedDraw* free = nullptr;
+    for (RepeatedDraw& r : repeats) {
+        if (!candidate) break;
+        if (r.lastFrame == 0) {
+            if (free == nullptr) free = &r;
+        } else if (sameState(r.state, s) && std::memcmp(&r.inputs, &inputs, sizeof inputs) == 0) {
+            seen = &r;
+            break;
+        }
+    }
+    if (seen == nullptr && free != nullptr) {
+        free->lastFrame = frameNumber;
+        free->state = s;
+        free->inputs = inputs;
+    }
+    if (seen != nullptr) {
+        // Seen in an earlier frame: a picture, when there is room for one.
+        bool earlier = seen->lastFrame < frameNumber;
+        seen->lastFrame = frameNumber;
+        if (seen->picture == 0 && (!earlier || !makePicture(*seen, issue))) seen = nullptr;
+    }
+    if (seen == nullptr) {
+        if (!apply(s)) return false;
+        uploadUniforms();
+        issue();
+        return true;
+    }
+    PipelineState shown = s;
+    shown.repeat = true;
+    shown.texture = seen->picture;
+    shown.sampler = textSampler;
+    if (!apply(shown)) return false;
+    uploadUniforms();
+    // The target's rows to the picture's, which holds the top row first.
+    if (drawingDirect) glUniform2i(current->repeatRows, height - 1, -1);
+    else glUniform2i(current->repeatRows, 0, 1);
+    issue();
+    return true;
+}
+
+// The draw alone, unblended, into its picture, drawn as into the offscreen
+// back buffer; false when there is no room for another picture.
+template <typename Issue>
+bool GlDevice::makePicture(RepeatedDraw& r, Issue& issue) {
+    int pictures = 0;
+    for (const RepeatedDraw& other : repeats) pictures += other.picture != 0;
+    if (pictures >= MaxRepeatPictures) return false;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    if (repeatDepth == 0) {
+        glGenRenderbuffers(1, &repeatDepth);
+        glBindRenderbuffer(GL_RENDERBUFFER, repeatDepth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, width, height);
+    }
+    if (r.framebuffer == 0) glGenFramebuffers(1, &r.framebuffer);
+    glGenTextures(1, &r.picture);
+    glBindTexture(GL_TEXTURE_2D, r.picture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, r.framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, r.picture, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, repeatDepth);
+    appliedValid = false;  // the texture binding changed behind the cache
+    bool made = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (made) {
+        bool direct = drawingDirect;
+        drawingDirect = false;  // rows and windings as in the offscreen back buffer
+        ++cameraVersion;
+        glDisable(GL_SCISSOR_TEST);
+        glDepthMask(GL_TRUE);
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        clearDepth(1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        PipelineState alone = r.state;
+        alone.blend = false;
+        made = apply(alone);
+        if (made) {
+            uploadUniforms();
+            issue();
+        }
+        drawingDirect = direct;
+        ++cameraVersion;
+        appliedValid = false;
+        made = made && glGetError() == GL_NO_ERROR;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, drawingDirect ? 0 : framebuffer);
+    if (!made) {
+        glDeleteTextures(1, &r.picture);
+        r.picture = 0;
+    }
+    return made;
+}
+
+void GlDevice::forgetRepeat(RepeatedDraw& r) {
+    if (r.picture != 0) glDeleteTextures(1, &r.picture);
+    if (r.framebuffer != 0) glDeleteFramebuffers(1, &r.framebuffer);
+    r = RepeatedDraw{};
+    appliedValid = false;  // a picture may have been the bound texture
+}
+
+// Pictures hold names of textures and buffers, and the target's size.
+void GlDevice::forgetRepeats() {
+    for (RepeatedDraw& r : repeats) forgetRepeat(r);
+    if (repeatDepth != 0) glDeleteRenderbuffers(1, &repeatDepth);
+    repeatDepth = 0;
+    appliedValid = false;
+}
+
 // ---- textures ----
 
 void GlTexture::destroy() {
     if (device->boundTexture == this) device->boundTexture = nullptr;
     if (device->makeCurrent()) {
+        device->forgetRepeats();  // its name may come back for another texture
         if (device->applied.texture == name) device->appliedValid = false;
         glDeleteTextures(1, &name);
     }
@@ -1101,6 +1374,7 @@ HRESULT GlDevice::createTextureFromImage(const ImageData& image, IDirect3DTextur
 
 void GlMesh::destroy() {
     if (device->makeCurrent()) {
+        device->forgetRepeats();  // and its buffers' names for another mesh
         glBindVertexArray(0);
         glDeleteVertexArrays(1, &vertexArray);
         glDeleteBuffers(1, &vertexBuffer);
@@ -1117,14 +1391,21 @@ HRESULT GlMesh::DrawSubset(std::uint32_t subset) {
     if (!device->makeCurrent()) return D3DERR_INVALIDCALL;
     const MeshSubset& part = subsets[subset];
     if (part.indexCount == 0) return D3D_OK;
+    DrawInputs inputs = device->drawInputs();
+    inputs.vertexArray = vertexArray;
+    inputs.firstIndex = part.firstIndex;
+    inputs.count = part.indexCount;
+    inputs.mode = GL_TRIANGLES;
+    auto issue = [this, &part] {
+        glBindVertexArray(vertexArray);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(part.indexCount), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(static_cast<std::uintptr_t>(part.firstIndex) *
+                                                     sizeof(std::uint32_t)));
+        glBindVertexArray(device->streamArray);
+    };
     // Mesh vertices have no colour of their own.
-    if (!device->apply(device->sceneState(false, true))) return D3DERR_INVALIDCALL;
-    device->uploadUniforms();
-    glBindVertexArray(vertexArray);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(part.indexCount), GL_UNSIGNED_INT,
-                   reinterpret_cast<const void*>(static_cast<std::uintptr_t>(part.firstIndex) * sizeof(std::uint32_t)));
-    glBindVertexArray(device->streamArray);
-    return D3D_OK;
+    return device->drawOrRepeat(device->sceneState(false, true), inputs, RepeatIfOpaque, issue) ? D3D_OK
+                                                                                               : D3DERR_INVALIDCALL;
 }
 
 bool validMesh(const MeshData& mesh) {

@@ -4,6 +4,9 @@
 // window gives the pixels of the offscreen frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "tests/graphics_gl/gl_fixture.h"
 
 namespace {
@@ -125,6 +128,73 @@ TEST_F(GlFramePathTest, FrameDrawnStraightIntoTheWindowMatchesTheOffscreenOne) {
     // Both frames drew something: the kept triangle, the mesh.
     EXPECT_NE(rgb(pictures.second, 300, 200), 0x102030u);
     mesh->Release();
+}
+
+TEST_F(GlFramePathTest, DrawsRepeatedFromTheirPicturesGiveTheirOwnPixels) {
+    // A mesh whose one subset covers itself: a square over a larger one,
+    // lit, textured with a pattern, seen through a tilted camera.
+    MeshData mesh = horizontalSquare(0.6f, -0.2f, true);
+    MeshData upper = horizontalSquare(0.3f, 0.1f, true);
+    for (std::uint32_t index : upper.indices) mesh.indices.push_back(index + 4);
+    mesh.vertices.insert(mesh.vertices.end(), upper.vertices.begin(), upper.vertices.end());
+    mesh.subsets = {{0, 12}};
+    ImageData pattern;
+    pattern.width = pattern.height = 16;
+    for (std::uint32_t i = 0; i < 256; ++i) pattern.pixels.push_back(0xff000000u | (i * 2654435761u >> 8));
+    ID3DXMesh* model = nullptr;
+    IDirect3DTexture8* texture = nullptr;
+    ASSERT_EQ(device->createMesh(mesh, &model), D3D_OK);
+    ASSERT_EQ(device->createTextureFromImage(pattern, &texture), D3D_OK);
+
+    // Still for three frames, then the mesh moves, then its material changes;
+    // a translucent textured quad over it all the while, and a band.
+    auto frame = [&](int number) {
+        resetFrame();
+        D3DXMATRIX view, projection, world;
+        D3DXVECTOR3 eye{0.1f, 1.5f, -1.2f}, at{0.0f, 0.0f, 0.0f}, up{0.0f, 1.0f, 0.0f};
+        D3DXMatrixLookAtLH(&view, &eye, &at, &up);
+        D3DXMatrixPerspectiveFovLH(&projection, 1.0471973f, 1.3333334f, 0.1f, 100.0f);
+        D3DXMatrixTranslation(&world, number >= 4 ? 0.05f : 0.0f, 0.0f, 0.0f);
+        device->SetTransform(D3DTS_VIEW, &view);
+        device->SetTransform(D3DTS_PROJECTION, &projection);
+        device->SetTransform(D3DTS_WORLD, &world);
+        if (number >= 5) {
+            D3DMATERIAL8 material{};
+            material.Diffuse = {0.9f, 0.6f, 0.3f, 1.0f};
+            material.Ambient = {0.2f, 0.2f, 0.2f, 1.0f};
+            device->SetMaterial(&material);
+        }
+        device->SetTexture(0, texture);
+        model->DrawSubset(0);
+        D3DXMatrixTranslation(&world, 0.0f, 0.0f, 0.0f);
+        device->SetTransform(D3DTS_WORLD, &world);
+        SceneVertex quad[4] = {{0.5f, 0.0f, -0.5f, 0xc8f0e0d0, 0, 1},
+                               {-0.5f, 0.0f, -0.5f, 0xc8f0e0d0, 1, 1},
+                               {-0.5f, 0.0f, 0.5f, 0xc8f0e0d0, 1, 0},
+                               {0.5f, 0.0f, 0.5f, 0xc8f0e0d0, 0, 0}};
+        device->SetRenderState(D3DRS_LIGHTING, 0);
+        device->SetVertexShader(SceneFvf);
+        device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(SceneVertex));
+        device->SetRenderState(D3DRS_LIGHTING, 1);
+        drawScreenRect(0, 260, 800, 320, 0x64000000);
+        ImageData shown = picture();
+        device->Present(nullptr, nullptr, NoWindow, nullptr);
+        return shown;
+    };
+    constexpr int Frames = 6;
+    std::vector<ImageData> drawn, repeated;
+    useFramePath(device, "repeat");
+    for (int number = 1; number <= Frames; ++number) drawn.push_back(frame(number));
+    useFramePath(device, "");
+    for (int number = 1; number <= Frames; ++number) repeated.push_back(frame(number));
+    for (int i = 0; i < Frames; ++i) EXPECT_EQ(differingPixels(drawn[i], repeated[i]), 0) << "frame " << i + 1;
+    // Something was drawn, and the mesh moved.
+    ImageData black = repeated[2];
+    std::fill(black.pixels.begin(), black.pixels.end(), 0u);
+    EXPECT_GT(differingPixels(repeated[2], black), 10000);
+    EXPECT_GT(differingPixels(repeated[2], repeated[3]), 0);
+    texture->Release();
+    model->Release();
 }
 
 }  // namespace
