@@ -176,11 +176,14 @@ struct DrawInputs {
 enum Repeatable { RepeatNever, RepeatIfOpaque, RepeatAlways };
 
 // A draw seen in one of the last two frames or in this one, and once seen
-// twice, a picture of it drawn alone: its fragments' colours, row 0 the top
-// row. (Two frames, so that frames drawn alternately with and without
-// pictures, as the benchmark does, keep them.)
+// in three frames, a picture of it drawn alone: its fragments' colours, row
+// 0 the top row. (Two frames, so that frames drawn alternately with and
+// without pictures, as the benchmark does, keep them; three, so that a
+// model standing still for a moment does not get a picture it drops at once.)
+constexpr int FramesBeforePicture = 3;
 struct RepeatedDraw {
     unsigned long lastFrame;  // 0: a free slot
+    int frames;               // how many frames drew it
     PipelineState state;
     DrawInputs inputs;
     GLuint picture, framebuffer;  // 0 until made
@@ -1214,14 +1217,15 @@ bool GlDevice::drawOrRepeat(const PipelineState& s, const DrawInputs& inputs, Re
     }
     if (seen == nullptr && free != nullptr) {
         free->lastFrame = frameNumber;
+        free->frames = 1;
         free->state = s;
         free->inputs = inputs;
     }
     if (seen != nullptr) {
-        // Seen in an earlier frame: a picture, when there is room for one.
-        bool earlier = seen->lastFrame < frameNumber;
+        // Seen in enough frames: a picture, when there is room for one.
+        if (seen->lastFrame < frameNumber) ++seen->frames;
         seen->lastFrame = frameNumber;
-        if (seen->picture == 0 && (!earlier || !makePicture(*seen, issue))) seen = nullptr;
+        if (seen->picture == 0 && (seen->frames < FramesBeforePicture || !makePicture(*seen, issue))) seen = nullptr;
     }
     if (seen == nullptr) {
         if (!apply(s)) return false;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "tests/graphics_gl/gl_fixture.h"
@@ -146,7 +147,8 @@ TEST_F(GlFramePathTest, DrawsRepeatedFromTheirPicturesGiveTheirOwnPixels) {
     ASSERT_EQ(device->createMesh(mesh, &model), D3D_OK);
     ASSERT_EQ(device->createTextureFromImage(pattern, &texture), D3D_OK);
 
-    // Still for three frames, then the mesh moves, then its material changes;
+    // Still for three frames, then the mesh moves, then its material changes
+    // for three more (a picture is made in the third frame a draw comes);
     // a translucent textured quad over it all the while, and a band.
     auto frame = [&](int number) {
         resetFrame();
@@ -181,18 +183,23 @@ TEST_F(GlFramePathTest, DrawsRepeatedFromTheirPicturesGiveTheirOwnPixels) {
         device->Present(nullptr, nullptr, NoWindow, nullptr);
         return shown;
     };
-    constexpr int Frames = 6;
-    std::vector<ImageData> drawn, repeated;
-    useFramePath(device, "repeat");
-    for (int number = 1; number <= Frames; ++number) drawn.push_back(frame(number));
-    useFramePath(device, "");
-    for (int number = 1; number <= Frames; ++number) repeated.push_back(frame(number));
-    for (int i = 0; i < Frames; ++i) EXPECT_EQ(differingPixels(drawn[i], repeated[i]), 0) << "frame " << i + 1;
-    // Something was drawn, and the mesh moved.
-    ImageData black = repeated[2];
-    std::fill(black.pixels.begin(), black.pixels.end(), 0u);
-    EXPECT_GT(differingPixels(repeated[2], black), 10000);
-    EXPECT_GT(differingPixels(repeated[2], repeated[3]), 0);
+    constexpr int Frames = 7;
+    // Straight into the window, and into the offscreen back buffer.
+    const std::pair<const char*, const char*> paths[] = {{"repeat", ""}, {"copy,repeat", "copy"}};
+    for (const auto& [everyTime, fromPictures] : paths) {
+        std::vector<ImageData> drawn, repeated;
+        useFramePath(device, everyTime);
+        for (int number = 1; number <= Frames; ++number) drawn.push_back(frame(number));
+        useFramePath(device, fromPictures);
+        for (int number = 1; number <= Frames; ++number) repeated.push_back(frame(number));
+        for (int i = 0; i < Frames; ++i)
+            EXPECT_EQ(differingPixels(drawn[i], repeated[i]), 0) << fromPictures << " frame " << i + 1;
+        // Something was drawn, and the mesh moved.
+        ImageData black = repeated[2];
+        std::fill(black.pixels.begin(), black.pixels.end(), 0u);
+        EXPECT_GT(differingPixels(repeated[2], black), 10000);
+        EXPECT_GT(differingPixels(repeated[2], repeated[3]), 0);
+    }
     texture->Release();
     model->Release();
 }
