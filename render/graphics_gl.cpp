@@ -237,7 +237,7 @@ struct GlDevice final : Counted<IDirect3DDevice8> {
     // (surfacePresent) in place of a swap. Given up for good once the window
     // system has no such memory for the window.
     bool softwareRenderer = false, processorScaleRefused = false, surfacePresent = false;
-    SDL_Surface* clearedSurface = nullptr;  // the window memory whose bars are black
+    void* clearedPixels = nullptr;  // the window memory whose bars are black
     int clearedWidth = 0, clearedHeight = 0;
     PictureScale pictureScale;
     std::vector<std::uint32_t> picturePixels;
@@ -671,9 +671,9 @@ bool GlDevice::scaleByProcessor(const PresentArea& area, int drawableWidth, int 
     readArgbPixels(width, height, picturePixels.data());
     // Black bars, once for each new window memory; the picture covers the
     // rest at every frame.
-    if (surface != clearedSurface || surface->w != clearedWidth || surface->h != clearedHeight) {
+    if (surface->pixels != clearedPixels || surface->w != clearedWidth || surface->h != clearedHeight) {
         SDL_FillRect(surface, nullptr, 0);
-        clearedSurface = surface;
+        clearedPixels = surface->pixels;
         clearedWidth = surface->w;
         clearedHeight = surface->h;
     }
@@ -1324,6 +1324,35 @@ bool readBackBuffer(IDirect3DDevice8* device, ImageData* image) {
         for (int top = 0, bottom = ours->height - 1; top < bottom; ++top, --bottom)
             std::swap_ranges(image->pixels.begin() + top * ours->width, image->pixels.begin() + (top + 1) * ours->width,
                              image->pixels.begin() + bottom * ours->width);
+    return glGetError() == GL_NO_ERROR;
+}
+
+bool readWindow(IDirect3DDevice8* device, ImageData* image) {
+    auto* ours = dynamic_cast<GlDevice*>(device);
+    if (ours == nullptr || image == nullptr || !ours->makeCurrent()) return false;
+    if (ours->surfacePresent) {
+        SDL_Surface* surface = SDL_GetWindowSurface(ours->window);
+        if (surface == nullptr) return false;
+        image->width = static_cast<std::uint32_t>(surface->w);
+        image->height = static_cast<std::uint32_t>(surface->h);
+        image->pixels.resize(static_cast<std::size_t>(surface->w) * surface->h);
+        for (int y = 0; y < surface->h; ++y)
+            std::memcpy(image->pixels.data() + static_cast<std::size_t>(y) * surface->w,
+                        static_cast<const std::uint8_t*>(surface->pixels) + static_cast<std::size_t>(y) * surface->pitch,
+                        static_cast<std::size_t>(surface->w) * 4);
+        return true;
+    }
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(ours->window, &w, &h);
+    image->width = static_cast<std::uint32_t>(w);
+    image->height = static_cast<std::uint32_t>(h);
+    image->pixels.assign(static_cast<std::size_t>(w) * h, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    readArgbPixels(w, h, image->pixels.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, ours->framebuffer);
+    for (int top = 0, bottom = h - 1; top < bottom; ++top, --bottom)
+        std::swap_ranges(image->pixels.begin() + top * w, image->pixels.begin() + (top + 1) * w,
+                         image->pixels.begin() + bottom * w);
     return glGetError() == GL_NO_ERROR;
 }
 
