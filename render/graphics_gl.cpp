@@ -391,6 +391,10 @@ bool GlDevice::initialise() {
     windowHasDepth = windowBits(GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE) >= 16;
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     softwareRenderer = renderer != nullptr && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe"));
+    // The window's memory as the window system has it (shared with the X
+    // server where it can be): else SDL would make it a texture of a
+    // renderer of its own, on a second context of this window.
+    if (softwareRenderer) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     glGenVertexArrays(1, &streamArray);
     glGenBuffers(1, &streamBuffer);
     glBindVertexArray(streamArray);
@@ -654,9 +658,6 @@ void GlDevice::copyToWindow() {
 // has no such memory or not in 32-bit colour.
 bool GlDevice::scaleByProcessor(const PresentArea& area, int drawableWidth, int drawableHeight) {
     if (area.width <= 0 || area.height <= 0) return false;
-    // Without this SDL would make the window's memory a texture of a
-    // renderer of its own, on a second context of this window.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_Surface* surface = SDL_GetWindowSurface(window);
     if (surface == nullptr || surface->w != drawableWidth || surface->h != drawableHeight ||
         surface->format->BytesPerPixel != 4 || surface->format->Rmask != 0xff0000u ||
