@@ -241,6 +241,7 @@ struct GlDevice final : Counted<IDirect3DDevice8> {
     int clearedWidth = 0, clearedHeight = 0;
     PictureScale pictureScale;
     std::vector<std::uint32_t> picturePixels;
+    std::vector<std::uint16_t> narrowPixels;  // a 16-bit picture as read
 
     DeviceStates states;
     std::uint32_t fvf = 0;
@@ -432,6 +433,7 @@ bool GlDevice::initialise() {
 }
 
 void GlDevice::destroy() {
+    stopPictureScale(&pictureScale);
     if (context != nullptr && makeCurrent()) {
         destroyBackBuffer();
         glUseProgram(0);
@@ -667,9 +669,20 @@ bool GlDevice::scaleByProcessor(const PresentArea& area, int drawableWidth, int 
         return false;
     }
     if (!preparePictureScale(&pictureScale, width, height, area.width, area.height)) return false;
-    picturePixels.resize(static_cast<std::size_t>(width) * height);
+    const std::size_t pixels = static_cast<std::size_t>(width) * height;
+    picturePixels.resize(pixels);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
-    readArgbPixels(width, height, picturePixels.data());
+    if (format == D3DFMT_R5G6B5) {
+        // Read as it is stored, a copy; the renderer's own widening on the
+        // way out costs more than the scaling.
+        narrowPixels.resize(pixels);
+        glPixelStorei(GL_PACK_ALIGNMENT, 2);
+        glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, narrowPixels.data());
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        widenRgb565(narrowPixels.data(), picturePixels.data(), pixels);
+    } else {
+        readArgbPixels(width, height, picturePixels.data());
+    }
     // Black bars, once for each new window memory; the picture covers the
     // rest at every frame.
     if (surface->pixels != clearedPixels || surface->w != clearedWidth || surface->h != clearedHeight) {
@@ -680,7 +693,7 @@ bool GlDevice::scaleByProcessor(const PresentArea& area, int drawableWidth, int 
     }
     const int pitch = surface->pitch / 4;
     auto* corner = static_cast<std::uint32_t*>(surface->pixels) + static_cast<std::size_t>(area.y) * pitch + area.x;
-    scalePictureRows(&pictureScale, picturePixels.data(), corner, pitch, 0, area.height);
+    scalePicture(&pictureScale, picturePixels.data(), corner, pitch);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     return true;
 }

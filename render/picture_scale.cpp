@@ -83,6 +83,14 @@ void blendRows(const std::uint16_t* upper, const std::uint16_t* lower, int weigh
 
 }  // namespace
 
+void widenRgb565(const std::uint16_t* source, std::uint32_t* target, std::size_t pixels) {
+    for (std::size_t i = 0; i < pixels; ++i) {
+        const std::uint32_t p = source[i];
+        const std::uint32_t red = p >> 11, green = (p >> 5) & 0x3f, blue = p & 0x1f;
+        target[i] = 0xff000000u | ((red << 3 | red >> 2) << 16) | ((green << 2 | green >> 4) << 8) | (blue << 3 | blue >> 2);
+    }
+}
+
 bool preparePictureScale(PictureScale* scale, int sourceWidth, int sourceHeight, int targetWidth,
                          int targetHeight) {
     if (sourceWidth < 2 || sourceHeight < 2 || targetWidth < 1 || targetHeight < 1) return false;
@@ -110,16 +118,16 @@ bool preparePictureScale(PictureScale* scale, int sourceWidth, int sourceHeight,
         samplePosition(y, sourceHeight, targetHeight, &scale->row[y], &weight);
         scale->rowWeight[y] = static_cast<std::uint16_t>(weight);
     }
-    scale->spread.assign(static_cast<std::size_t>(targetWidth) * 8, 0);
+    for (auto& lane : scale->spread) lane.assign(static_cast<std::size_t>(targetWidth) * 8, 0);
     return true;
 }
 
-void scalePictureRows(PictureScale* scale, const std::uint32_t* source, std::uint32_t* target, int targetPitch,
-                      int firstRow, int endRow) {
+void scalePictureRows(PictureScale* scale, int lane, const std::uint32_t* source, std::uint32_t* target,
+                      int targetPitch, int firstRow, int endRow) {
     firstRow = std::max(firstRow, 0);
     endRow = std::min(endRow, scale->targetHeight);
     const std::size_t spreadSize = static_cast<std::size_t>(scale->targetWidth) * 4;
-    std::uint16_t* spread[2] = {scale->spread.data(), scale->spread.data() + spreadSize};
+    std::uint16_t* spread[2] = {scale->spread[lane].data(), scale->spread[lane].data() + spreadSize};
     int spreadRows[2] = {-1, -1};  // the source row each buffer holds
     for (int y = firstRow; y < endRow; ++y) {
         const int upper = scale->row[y];
@@ -136,4 +144,57 @@ void scalePictureRows(PictureScale* scale, const std::uint32_t* source, std::uin
         blendRows(spread[top], spread[1 - top], scale->rowWeight[y], target + static_cast<std::size_t>(y) * targetPitch,
                   scale->targetWidth);
     }
+}
+
+namespace {
+
+void runSecondLane(PictureScale* scale) {
+    std::unique_lock<std::mutex> held(scale->lock);
+    for (;;) {
+        scale->changed.wait(held, [scale] { return scale->jobWaiting || scale->stopping; });
+        if (scale->stopping) return;
+        held.unlock();
+        scalePictureRows(scale, 1, scale->jobSource, scale->jobTarget, scale->jobPitch, scale->jobFirstRow,
+                         scale->jobEndRow);
+        held.lock();
+        scale->jobWaiting = false;
+        scale->changed.notify_all();
+    }
+}
+
+}  // namespace
+
+void scalePicture(PictureScale* scale, const std::uint32_t* source, std::uint32_t* target, int targetPitch) {
+    const int rows = scale->targetHeight;
+    if (!scale->helper.joinable() && std::thread::hardware_concurrency() >= 2)
+        scale->helper = std::thread(runSecondLane, scale);
+    if (!scale->helper.joinable() || rows < 2) {
+        scalePictureRows(scale, 0, source, target, targetPitch, 0, rows);
+        return;
+    }
+    const int middle = rows / 2;
+    {
+        std::lock_guard<std::mutex> held(scale->lock);
+        scale->jobSource = source;
+        scale->jobTarget = target;
+        scale->jobPitch = targetPitch;
+        scale->jobFirstRow = middle;
+        scale->jobEndRow = rows;
+        scale->jobWaiting = true;
+    }
+    scale->changed.notify_all();
+    scalePictureRows(scale, 0, source, target, targetPitch, 0, middle);
+    std::unique_lock<std::mutex> held(scale->lock);
+    scale->changed.wait(held, [scale] { return !scale->jobWaiting; });
+}
+
+void stopPictureScale(PictureScale* scale) {
+    if (!scale->helper.joinable()) return;
+    {
+        std::lock_guard<std::mutex> held(scale->lock);
+        scale->stopping = true;
+    }
+    scale->changed.notify_all();
+    scale->helper.join();
+    scale->stopping = false;
 }

@@ -50,10 +50,15 @@ TEST(PictureScale, EveryPixelIsWithinOneLevelOfExactLinearFiltering) {
         std::vector<std::uint32_t> target(static_cast<std::size_t>(pitch) * c.targetHeight, border);
         PictureScale scale;
         ASSERT_TRUE(preparePictureScale(&scale, c.sourceWidth, c.sourceHeight, c.targetWidth, c.targetHeight));
-        // In two bands, as a caller sharing the work would.
+        // On two lanes (where there are two processors), and again on one
+        // in two bands: the same pixels.
+        scalePicture(&scale, source.data(), target.data(), pitch);
+        std::vector<std::uint32_t> banded(target.size(), border);
         const int middle = c.targetHeight / 3;
-        scalePictureRows(&scale, source.data(), target.data(), pitch, 0, middle);
-        scalePictureRows(&scale, source.data(), target.data(), pitch, middle, c.targetHeight);
+        scalePictureRows(&scale, 1, source.data(), banded.data(), pitch, 0, middle);
+        scalePictureRows(&scale, 1, source.data(), banded.data(), pitch, middle, c.targetHeight);
+        stopPictureScale(&scale);
+        ASSERT_EQ(banded, target);
         int worst = 0;
         for (int y = 0; y < c.targetHeight; ++y) {
             for (int x = 0; x < c.targetWidth; ++x) {
