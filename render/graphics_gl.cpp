@@ -153,10 +153,11 @@ struct PipelineState {
 bool sameState(const PipelineState& a, const PipelineState& b) {
     return a.depthTest == b.depthTest && a.depthWrite == b.depthWrite && a.cull == b.cull && a.blend == b.blend &&
            a.scissor == b.scissor && a.pretransformed == b.pretransformed && a.lighting == b.lighting &&
-           a.textured == b.textured && a.repeat == b.repeat && a.frontFace == b.frontFace && a.sourceBlend == b.sourceBlend &&
-           a.destinationBlend == b.destinationBlend && a.colourOp == b.colourOp && a.colourArg1 == b.colourArg1 &&
-           a.colourArg2 == b.colourArg2 && a.alphaOp == b.alphaOp && a.alphaArg1 == b.alphaArg1 &&
-           a.alphaArg2 == b.alphaArg2 && a.texture == b.texture && a.sampler == b.sampler &&
+           a.textured == b.textured && a.repeat == b.repeat && a.frontFace == b.frontFace &&
+           a.sourceBlend == b.sourceBlend && a.destinationBlend == b.destinationBlend && a.colourOp == b.colourOp &&
+           a.colourArg1 == b.colourArg1 && a.colourArg2 == b.colourArg2 && a.alphaOp == b.alphaOp &&
+           a.alphaArg1 == b.alphaArg1 && a.alphaArg2 == b.alphaArg2 && a.texture == b.texture &&
+           a.sampler == b.sampler &&
            std::memcmp(&a.scissorRect, &b.scissorRect, sizeof(RECT)) == 0;
 }
 
@@ -1201,10 +1202,10 @@ void GlDevice::drawText(const GlFont& font, int vertexCount, const RECT& clip) {
 // ---- repeated draws ----
 //
 // A draw that comes again unchanged frame after frame (the table and the
-// ground under a still camera) makes the same fragments every time. Seen
-// twice, it is drawn alone into a picture of its own, and from then on its
-// geometry is drawn fetching each pixel's colour from that picture in place
-// of lighting and sampling its texture. The depth test and the blending run
+// ground under a still camera) makes the same fragments every time. Seen in
+// three frames, it is drawn alone into a picture of its own, and from then
+// on its geometry is drawn fetching each pixel's colour from that picture in
+// place of lighting and sampling its texture. The depth test and the blending run
 // as before, so whatever lies in front still hides it, and the pixels are
 // the same: the picture holds the colours quantized to 8 bits as the frame
 // would, which is why only 8-bit targets take part.
@@ -1278,21 +1279,21 @@ bool GlDevice::drawOrRepeat(const PipelineState& s, const DrawInputs& inputs, Re
     bool candidate = !previous.repeat && !previous.shaders && format == D3DFMT_X8R8G8B8 && s.textured &&
                      !s.repeat && (repeatable == RepeatAlways || (repeatable == RepeatIfOpaque && opaque && sameDepth));
     RepeatedDraw* seen = nullptr;
-    RepeatedDraw* free = nullptr;
+    RepeatedDraw* slot = nullptr;
     for (RepeatedDraw& r : repeats) {
         if (!candidate) break;
         if (r.lastFrame == 0) {
-            if (free == nullptr) free = &r;
+            if (slot == nullptr) slot = &r;
         } else if (sameState(r.state, s) && std::memcmp(&r.inputs, &inputs, sizeof inputs) == 0) {
             seen = &r;
             break;
         }
     }
-    if (seen == nullptr && free != nullptr) {
-        free->lastFrame = frameNumber;
-        free->frames = 1;
-        free->state = s;
-        free->inputs = inputs;
+    if (seen == nullptr && slot != nullptr) {
+        slot->lastFrame = frameNumber;
+        slot->frames = 1;
+        slot->state = s;
+        slot->inputs = inputs;
     }
     if (seen != nullptr) {
         // Seen in enough frames: a picture, when there is room for one.
