@@ -136,6 +136,12 @@ bool findFixedPitchFace(const LOGFONT& description, std::string* file) {
     return findFamily("MS Gothic", file) || findFamily("DejaVu Sans Mono", file);
 }
 
+void preloadFontConfiguration() {
+#ifndef __EMSCRIPTEN__
+    FcInit();
+#endif
+}
+
 bool buildFontAtlas(const char* file, int cellHeight, bool bold, bool italic, FontAtlas* atlas) {
     *atlas = FontAtlas{};
     if (file == nullptr || cellHeight <= 0 || cellHeight > MaxCellHeight) return false;

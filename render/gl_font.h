@@ -41,6 +41,10 @@ struct TextVertex {
 // for each by name and accepts only an exact family match, because
 // fontconfig always answers with something.
 bool findFixedPitchFace(const LOGFONT& description, std::string* file);
+// Reads fontconfig's configuration and its font lists, which the first
+// findFixedPitchFace would otherwise read. Safe on any thread while no other
+// call of this file runs.
+void preloadFontConfiguration();
 
 // Opens the face at the point size whose line height (ascent plus descent)
 // is cellHeight pixels, and renders glyphs 32 to 126 into the atlas.
