@@ -106,13 +106,33 @@ bool displayNamed()
     return (asked && *asked) || (x11 && *x11) || (wayland && *wayland);
 }
 
+// SDL's video opens an input method on X11 and a compose table on Wayland,
+// for text input. Both read the locale's compose table: half a megabyte of
+// text in the UTF-8 locales, about 9 ms of every start. The game reads keys,
+// never text, so the video starts with an empty table, and the variable is
+// put back as it was right after.
+bool startVideoWithoutComposeTable()
+{
+#ifdef __EMSCRIPTEN__
+    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+#else
+    const char* named = std::getenv("XCOMPOSEFILE");
+    const std::string kept = named ? named : "";
+    setenv("XCOMPOSEFILE", "/dev/null", 1);
+    const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (named) setenv("XCOMPOSEFILE", kept.c_str(), 1);
+    else unsetenv("XCOMPOSEFILE");
+    return started;
+#endif
+}
+
 bool startVideo()
 {
     if (videoStarted) return true;
     if (videoRefused) return false;
     videoRefused = true;
     if (!displayNamed()) return false;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    if (!startVideoWithoutComposeTable()) return false;
     if (driverDrawsNowhere(SDL_GetCurrentVideoDriver())) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         SDL_Quit();
