@@ -8,6 +8,7 @@
 #include "app/main_loop.h"
 #include "platform/window_system.h"
 #include "render/gl_font.h"
+#include "render/graphics_resources.h"
 #include "sound/sound_effects.h"
 
 namespace {
@@ -39,11 +40,12 @@ const char* const HelpText =
 
 // What start-up loads right after the screen-mode prompt, besides the
 // OpenGL driver the window layer loads itself: the sound library with its
-// decoders, and the font configuration the game's fonts are looked up in.
+// decoders, and the two fonts' glyphs (fontconfig's configuration with them).
 void warmUpForStartUp()
 {
     preloadSoundLibrary();
-    preloadFontConfiguration();
+    prepareFontAtlas(gameFontDescription(SmallFontHeight));
+    prepareFontAtlas(gameFontDescription(LargeFontHeight));
 }
 
 bool answer(const char* text)

@@ -41,14 +41,24 @@ struct TextVertex {
 // for each by name and accepts only an exact family match, because
 // fontconfig always answers with something.
 bool findFixedPitchFace(const LOGFONT& description, std::string* file);
-// Reads fontconfig's configuration and its font lists, which the first
-// findFixedPitchFace would otherwise read. Safe on any thread while no other
-// call of this file runs.
-void preloadFontConfiguration();
 
 // Opens the face at the point size whose line height (ascent plus descent)
 // is cellHeight pixels, and renders glyphs 32 to 126 into the atlas.
 bool buildFontAtlas(const char* file, int cellHeight, bool bold, bool italic, FontAtlas* atlas);
+
+// The cell height a description asks for: lfHeight, either sign (negative
+// is the character height, which for these faces is near enough the cell
+// height to serve); 16 for 0.
+int cellHeightOf(const LOGFONT& description);
+
+// Finds the face and builds the atlas for a description ahead of the
+// device's font, which then takes it (takePreparedFontAtlas) in place of
+// building its own: start-up's warm-up does this while the screen-mode
+// prompt stands open. Not to run beside any other call of this file.
+void prepareFontAtlas(const LOGFONT& description);
+// Moves out the atlas prepared for the same face name, height, weight and
+// slant; false when none was.
+bool takePreparedFontAtlas(const LOGFONT& description, FontAtlas* atlas);
 
 // Vertices needed to fill a width x height picture with glyph quads: a
 // capacity that layoutText can never exceed for a rectangle inside it.
