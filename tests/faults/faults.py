@@ -86,7 +86,9 @@ def settled(query):
 
 def open_game_window(xvfb, patience):
     """The prompt answered No (Escape), then the game window."""
-    box = wait_for("the screen-mode prompt", settled(lambda: xvfb.window_named("screen mode")), seconds=patience)
+    # Named before it is mapped: only a box on the screen takes the focus.
+    box = wait_for("the screen-mode prompt", settled(lambda: xvfb.viewable_window_named("screen mode")),
+                   seconds=patience)
     xvfb.xdotool("windowfocus", "--sync", box)
     xvfb.xdotool("key", "Escape")
     wait_for("the game window", settled(lambda: xvfb.viewable_window_named("vantar")), seconds=patience)
@@ -225,7 +227,7 @@ def opengl(arguments, workdir):
             process = subprocess.Popen([arguments.game], cwd=REPO_ROOT, env=dict(xvfb.env, SDL_OPENGL_LIBRARY=library),
                                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
             for name, key in (("screen mode", "Escape"), ("ERROR", "Return")):
-                box = wait_for("%s: the %s box" % (what, name), settled(lambda: xvfb.window_named(name)))
+                box = wait_for("%s: the %s box" % (what, name), settled(lambda: xvfb.viewable_window_named(name)))
                 xvfb.xdotool("windowfocus", "--sync", box)
                 xvfb.xdotool("key", key)
             try:
