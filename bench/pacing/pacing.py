@@ -58,6 +58,16 @@ def read_trace(path, swaps=None):
     return prompt, frames, slots, rss
 
 
+def first_map(trace):
+    """The instant the first window of the run was mapped (the prompt's),
+    from the lines every process of the game appends beside the trace."""
+    try:
+        with open(trace + ".maps") as maps:
+            return min(int(line.split()[1]) for line in maps)
+    except (OSError, ValueError):
+        return None
+
+
 def pinned(cpus):
     return ["taskset", "-c", cpus] if cpus else []
 
@@ -113,7 +123,7 @@ def startup(arguments, workdir):
     """The first start finds Mesa's shader cache empty (a cache folder of its
     own); the others find what it left there, as every later start of the
     game on a machine does."""
-    times, before_prompt, after_prompt = [], [], []
+    times, before_prompt, after_prompt, prompt_shown = [], [], [], []
     cold = None
     os.environ["MESA_SHADER_CACHE_DIR"] = os.path.join(workdir, "shader-cache")
     for run in range(arguments.startups + 1):
@@ -126,6 +136,10 @@ def startup(arguments, workdir):
             cold = total
             continue
         before_prompt.append((prompt[0] - started) / 1e6)
+        # The box on the screen: whatever runs beside it must not hold it back.
+        mapped = first_map(os.path.join(workdir, "startup%d.trace" % run))
+        if mapped:
+            prompt_shown.append((mapped - started) / 1e6)
         after_prompt.append((frames[0] - prompt[1]) / 1e6)
         times.append(total)
     del os.environ["MESA_SHADER_CACHE_DIR"]
@@ -133,6 +147,8 @@ def startup(arguments, workdir):
     print("startup_ms_median %.1f" % percentile(times, 0.5))
     print("startup_before_prompt_ms_median %.1f" % percentile(before_prompt, 0.5))
     print("startup_after_prompt_ms_median %.1f" % percentile(after_prompt, 0.5))
+    if prompt_shown:
+        print("startup_prompt_shown_ms_median %.1f" % percentile(prompt_shown, 0.5))
     print("startup_ms_min %.1f" % min(times))
     print("startup_ms_max %.1f" % max(times))
 
