@@ -11,9 +11,11 @@ The game runs from the repository root with bench/pacing's frame_trace
 preloaded (it notes the clock at each presented frame and around the
 screen-mode prompt). Start-up is the time from just before the process is
 made to the first presented frame, less the time the prompt stood open:
-once with Mesa's shader cache empty, then over several runs with it filled. Pacing is one match played for SECONDS with the mouse
-moving: the intervals between presented frames, and the share within 0.5 ms
-of 20 ms. Prints one "name value" line a figure.
+once with Mesa's shader cache empty, then over several runs with it filled;
+beside it, when the prompt's box came on the screen. Pacing is one match
+played for SECONDS with the mouse moving: the intervals between presented
+frames, and the share within 0.5 ms of 20 ms. Prints one "name value" line
+a figure.
 
 With --fullscreen the prompt is answered Yes on a screen of that size under a
 small window manager, a match is played for SECONDS, and the presented frames
