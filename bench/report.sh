@@ -59,6 +59,14 @@ LP_NUM_THREADS=2 taskset -c "$game_cpus" "$build/frame_costs" --benchmark_format
 LP_NUM_THREADS=$cores "$build/frame_costs" --benchmark_filter='BM_Frame|BM_Empty' --benchmark_format=json \
   >"$tmp/frames$cores.json" 2>/dev/null
 renderer=$(json "$tmp/frames2.json" context renderer)
+# The full-screen device (16-bit picture scaled into a window of the
+# screen's size) on the same two processors: what the scaled copy alone
+# costs, and the Play frame beside one whose copy the renderer scales.
+for screen in 1920x1080 2560x1440; do
+  FRAME_COSTS_WINDOW=$screen FRAME_COSTS_PREVIOUS=scale LP_NUM_THREADS=2 taskset -c "$game_cpus" \
+    "$build/frame_costs" --benchmark_filter='BM_EmptyFrame|BM_FramePlay|BM_VersusPlay' --benchmark_format=json \
+    >"$tmp/frames$screen.json" 2>/dev/null
+done
 
 echo "measuring: start-up, pacing and memory (${seconds} s of play)" >&2
 load=$(cut -d' ' -f1 /proc/loadavg)
@@ -109,6 +117,12 @@ for phase in Empty Title Play; do
     "$(json "$file" "BM_Versus$phase" ratio_median)"
 done
 for screen in 1920x1080 2560x1440; do
+  file="$tmp/frames$screen.json"
+  printf '| full-screen device %s, 2 render threads on 2 processors, offscreen: empty frame (scaled copy and present) / Play frame, median | %.2f / %.2f ms | - |\n' \
+    "${screen/x/ x }" "$(json "$file" BM_EmptyFrame median_ms)" "$(json "$file" BM_FramePlay median_ms)"
+  printf '| of which, Play frames alternating with the renderer scaling the copy: median (median of the ratios) | %.2f ms against %.2f ms (%.2f) | - |\n' \
+    "$(json "$file" BM_VersusPlay median_ms)" "$(json "$file" BM_VersusPlay previous_median_ms)" \
+    "$(json "$file" BM_VersusPlay ratio_median)"
   file="$tmp/full$screen"
   printf '| full screen %s, 2 processors, presented frames a second: median of 1 s windows / lowest / mean | %s / %s / %s | 50 |\n' \
     "${screen/x/ x }" "$(figure fullscreen_fps_median "$file")" "$(figure fullscreen_fps_min "$file")" \

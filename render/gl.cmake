@@ -7,7 +7,7 @@ add_library(vantar_render_gl STATIC
   ${CMAKE_CURRENT_LIST_DIR}/gl_font.cpp)
 target_include_directories(vantar_render_gl PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(vantar_render_gl PUBLIC
-  vantar_render_math PkgConfig::SDL2 PkgConfig::SDL2_TTF PkgConfig::EPOXY PkgConfig::FONTCONFIG)
+  vantar_render_math vantar_picture_scale PkgConfig::SDL2 PkgConfig::SDL2_TTF PkgConfig::EPOXY PkgConfig::FONTCONFIG)
 # The mip chains come from the image decoders.
 if(TARGET vantar_render_loaders)
   target_link_libraries(vantar_render_gl PUBLIC vantar_render_loaders)

@@ -13,14 +13,20 @@
 // pixels also learns of a call that went wrong before).
 bool readBackBuffer(IDirect3DDevice8* device, ImageData* image);
 
+// Copies what the window shows after the last Present (the window's memory
+// where the processor scaled the picture into it, else the window's
+// colour buffer) into *image as A8R8G8B8, rows from the top: the picture
+// with its bars. False when there is no such device or GL reports an error.
+bool readWindow(IDirect3DDevice8* device, ImageData* image);
+
 // Waits until everything the device was asked to draw is drawn (the
 // software renderer works behind the caller), for timing whole frames.
 void finishDrawing(IDirect3DDevice8* device);
 
 // Brings back, from the next frame on, parts of the frame as the renderer
 // drew it before (the words of VANTAR_GL_PREVIOUS: "shaders", "copy",
-// "clear", "blend", "blit", "all"; "" for none), to measure or test each
-// against the frame of today.
+// "clear", "blend", "blit", "scale", "all"; "" for none), to measure or
+// test each against the frame of today.
 void useFramePath(IDirect3DDevice8* device, const char* previousParts);
 
 // Where Present puts a backBuffer-sized picture in a drawable of the given

@@ -25,6 +25,7 @@
 #include "render/graphics_platform.h"
 #include "render/image_data.h"
 #include "render/mesh_data.h"
+#include "render/picture_scale.h"
 
 namespace {
 
@@ -51,12 +52,14 @@ struct GlDevice;
 
 // Parts of the frame as the renderer drew it before it was made cheaper on
 // software renderers, each brought back by a word in VANTAR_GL_PREVIOUS
-// ("shaders", "copy", "clear", "blend", "blit", or "all") to measure
-// against: one program with uniform branches for every draw; always the
-// offscreen back buffer and its copy; the whole window cleared before the
-// copy; opaque draws blended all the same; the copy by glBlitFramebuffer.
+// ("shaders", "copy", "clear", "blend", "blit", "scale", or "all") to
+// measure against: one program with uniform branches for every draw; always
+// the offscreen back buffer and its copy; the whole window cleared before
+// the copy; opaque draws blended all the same; the copy by
+// glBlitFramebuffer; a scaled copy drawn by a software renderer rather than
+// by the processor.
 struct PreviousFrame {
-    bool shaders, copy, clear, blend, blit;
+    bool shaders, copy, clear, blend, blit, scale;
 };
 
 PreviousFrame previousFrameOf(const char* asked) {
@@ -64,7 +67,7 @@ PreviousFrame previousFrameOf(const char* asked) {
     auto has = [&words](const char* word) {
         return words.find(word) != std::string::npos || words.find("all") != std::string::npos;
     };
-    return PreviousFrame{has("shaders"), has("copy"), has("clear"), has("blend"), has("blit")};
+    return PreviousFrame{has("shaders"), has("copy"), has("clear"), has("blend"), has("blit"), has("scale")};
 }
 
 // Where each attribute of a flexible vertex format sits; -1 when absent.
@@ -228,6 +231,18 @@ struct GlDevice final : Counted<IDirect3DDevice8> {
     bool frameOpen = false, drawingDirect = false;
     bool windowLikeBackBuffer = false, windowHasDepth = false;
 
+    // A software renderer fills the scaled copy of a full screen at several
+    // times the processor's cost, so there the processor scales the picture
+    // into the window's own memory and the window system shows that
+    // (surfacePresent) in place of a swap. Given up for good once the window
+    // system has no such memory for the window.
+    bool softwareRenderer = false, processorScaleRefused = false, surfacePresent = false;
+    void* clearedPixels = nullptr;  // the window memory whose bars are black
+    int clearedWidth = 0, clearedHeight = 0;
+    PictureScale pictureScale;
+    std::vector<std::uint32_t> picturePixels;
+    std::vector<std::uint16_t> narrowPixels;  // a 16-bit picture as read
+
     DeviceStates states;
     std::uint32_t fvf = 0;
     GlTexture* boundTexture = nullptr;  // not counted; a texture unbinds itself when it goes
@@ -258,6 +273,7 @@ struct GlDevice final : Counted<IDirect3DDevice8> {
 
     void openFrame();
     void copyToWindow();
+    bool scaleByProcessor(const PresentArea& area, int drawableWidth, int drawableHeight);
     // The framebuffer row of the picture's row `top`, for a band `rows` high:
     // the offscreen buffer holds the picture top row first, a window bottom first.
     int targetRow(int top, int rows) const { return drawingDirect ? height - top - rows : top; }
@@ -374,6 +390,12 @@ bool GlDevice::initialise() {
                            windowBits(WindowColour, GL_FRAMEBUFFER_ATTACHMENT_GREEN_SIZE) == 8 &&
                            windowBits(WindowColour, GL_FRAMEBUFFER_ATTACHMENT_BLUE_SIZE) == 8;
     windowHasDepth = windowBits(GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE) >= 16;
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    softwareRenderer = renderer != nullptr && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe"));
+    // The window's memory as the window system has it (shared with the X
+    // server where it can be): else SDL would make it a texture of a
+    // renderer of its own, on a second context of this window.
+    if (softwareRenderer) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     glGenVertexArrays(1, &streamArray);
     glGenBuffers(1, &streamBuffer);
     glBindVertexArray(streamArray);
@@ -411,6 +433,7 @@ bool GlDevice::initialise() {
 }
 
 void GlDevice::destroy() {
+    stopPictureScale(&pictureScale);
     if (context != nullptr && makeCurrent()) {
         destroyBackBuffer();
         glUseProgram(0);
@@ -583,6 +606,10 @@ void GlDevice::copyToWindow() {
     int drawableWidth = 0, drawableHeight = 0;
     SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
     PresentArea area = presentArea(drawableWidth, drawableHeight, width, height);
+    bool exact = area.width == width && area.height == height;
+    surfacePresent = softwareRenderer && !exact && !previous.scale && !processorScaleRefused &&
+                     scaleByProcessor(area, drawableWidth, drawableHeight);
+    if (surfacePresent) return;
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
@@ -606,7 +633,6 @@ void GlDevice::copyToWindow() {
     }
     applied.scissor = false;
     applied.scissorRect = RECT{-1, -1, -1, -1};
-    bool exact = area.width == width && area.height == height;
     if (area.width > 0 && area.height > 0 && (exact || previous.blit)) {
         // The back buffer holds the picture's top row first; the window's
         // row 0 is its bottom, so the copy turns it over.
@@ -629,11 +655,58 @@ void GlDevice::copyToWindow() {
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
 }
 
+// The picture scaled into the window's memory, which the window system
+// shows at the next update. False, with nothing changed, when the window
+// has no such memory or not in 32-bit colour.
+bool GlDevice::scaleByProcessor(const PresentArea& area, int drawableWidth, int drawableHeight) {
+    if (area.width <= 0 || area.height <= 0) return false;
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (surface == nullptr || surface->w != drawableWidth || surface->h != drawableHeight ||
+        surface->format->BytesPerPixel != 4 || surface->format->Rmask != 0xff0000u ||
+        surface->format->Gmask != 0xff00u || surface->format->Bmask != 0xffu || SDL_MUSTLOCK(surface)) {
+        processorScaleRefused = surface == nullptr || surface->format->BytesPerPixel != 4 ||
+                                surface->format->Rmask != 0xff0000u;
+        return false;
+    }
+    if (!preparePictureScale(&pictureScale, width, height, area.width, area.height)) return false;
+    const std::size_t pixels = static_cast<std::size_t>(width) * height;
+    picturePixels.resize(pixels);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    if (format == D3DFMT_R5G6B5) {
+        // Read as it is stored, a copy; the renderer's own widening on the
+        // way out costs more than the scaling.
+        narrowPixels.resize(pixels);
+        glPixelStorei(GL_PACK_ALIGNMENT, 2);
+        glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, narrowPixels.data());
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        widenRgb565(narrowPixels.data(), picturePixels.data(), pixels);
+    } else {
+        readArgbPixels(width, height, picturePixels.data());
+    }
+    // Black bars, once for each new window memory; the picture covers the
+    // rest at every frame.
+    if (surface->pixels != clearedPixels || surface->w != clearedWidth || surface->h != clearedHeight) {
+        SDL_FillRect(surface, nullptr, 0);
+        clearedPixels = surface->pixels;
+        clearedWidth = surface->w;
+        clearedHeight = surface->h;
+    }
+    const int pitch = surface->pitch / 4;
+    auto* corner = static_cast<std::uint32_t*>(surface->pixels) + static_cast<std::size_t>(area.y) * pitch + area.x;
+    scalePicture(&pictureScale, picturePixels.data(), corner, pitch);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    return true;
+}
+
 HRESULT GlDevice::Present(const RECT*, const RECT*, WindowHandle, const void*) {
     if (!makeCurrent()) return D3D_OK;
     openFrame();  // a Present with nothing drawn shows the picture again
+    surfacePresent = false;
     if (!drawingDirect) copyToWindow();
-    SDL_GL_SwapWindow(window);
+    if (surfacePresent)
+        SDL_UpdateWindowSurface(window);
+    else
+        SDL_GL_SwapWindow(window);
     frameOpen = false;
     return D3D_OK;
 }
@@ -1266,6 +1339,35 @@ bool readBackBuffer(IDirect3DDevice8* device, ImageData* image) {
         for (int top = 0, bottom = ours->height - 1; top < bottom; ++top, --bottom)
             std::swap_ranges(image->pixels.begin() + top * ours->width, image->pixels.begin() + (top + 1) * ours->width,
                              image->pixels.begin() + bottom * ours->width);
+    return glGetError() == GL_NO_ERROR;
+}
+
+bool readWindow(IDirect3DDevice8* device, ImageData* image) {
+    auto* ours = dynamic_cast<GlDevice*>(device);
+    if (ours == nullptr || image == nullptr || !ours->makeCurrent()) return false;
+    if (ours->surfacePresent) {
+        SDL_Surface* surface = SDL_GetWindowSurface(ours->window);
+        if (surface == nullptr) return false;
+        image->width = static_cast<std::uint32_t>(surface->w);
+        image->height = static_cast<std::uint32_t>(surface->h);
+        image->pixels.resize(static_cast<std::size_t>(surface->w) * surface->h);
+        for (int y = 0; y < surface->h; ++y)
+            std::memcpy(image->pixels.data() + static_cast<std::size_t>(y) * surface->w,
+                        static_cast<const std::uint8_t*>(surface->pixels) + static_cast<std::size_t>(y) * surface->pitch,
+                        static_cast<std::size_t>(surface->w) * 4);
+        return true;
+    }
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(ours->window, &w, &h);
+    image->width = static_cast<std::uint32_t>(w);
+    image->height = static_cast<std::uint32_t>(h);
+    image->pixels.assign(static_cast<std::size_t>(w) * h, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    readArgbPixels(w, h, image->pixels.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, ours->framebuffer);
+    for (int top = 0, bottom = h - 1; top < bottom; ++top, --bottom)
+        std::swap_ranges(image->pixels.begin() + top * w, image->pixels.begin() + (top + 1) * w,
+                         image->pixels.begin() + bottom * w);
     return glGetError() == GL_NO_ERROR;
 }
 

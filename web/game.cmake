@@ -16,13 +16,13 @@ target_link_libraries(PkgConfig::SDL2_MIXER INTERFACE SDL2_mixer::SDL2_mixer-sta
 add_library(vantar_platform_sdl STATIC platform/window_system_sdl.cpp platform/timer_sdl.cpp)
 target_link_libraries(vantar_platform_sdl PUBLIC PkgConfig::SDL2)
 
-foreach(fragment math loaders renderer)
+foreach(fragment math picture_scale loaders renderer)
   include(render/${fragment}.cmake)
 endforeach()
 # The OpenGL ES 3.0 backend: the desktop one's code on WebGL 2
 # (render/gl_api.h), its font the file in the data.
 add_library(vantar_render_gl STATIC render/graphics_gl.cpp render/gl_shaders.cpp render/gl_font.cpp)
-target_link_libraries(vantar_render_gl PUBLIC vantar_render_math vantar_render_loaders PkgConfig::SDL2
+target_link_libraries(vantar_render_gl PUBLIC vantar_render_math vantar_picture_scale vantar_render_loaders PkgConfig::SDL2
                                               PkgConfig::SDL2_TTF)
 
 # The sound library, linked in.

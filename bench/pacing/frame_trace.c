@@ -1,6 +1,8 @@
 /* frame_trace: an LD_PRELOAD library that times the real game from outside.
  *
- * It stands in front of SDL's SDL_GL_SwapWindow (every presented frame),
+ * It stands in front of SDL's SDL_GL_SwapWindow and SDL_UpdateWindowSurface
+ * (every presented frame: a swap, or the window's memory shown when the
+ * picture was scaled into it),
  * SDL_PollEvent (the message peeks that begin each pass of the main loop)
  * and SDL_ShowMessageBox (the screen-mode prompt), notes the monotonic clock
  * at each, and at exit writes them with the peak resident size to the file
@@ -95,17 +97,33 @@ TIMED(int, TTF_Init, NULL, (void), ())
 TIMED(int, Mix_OpenAudioDevice, "libSDL2_mixer-2.0.so.0", (int f, unsigned short a, int c, int s, const char* d, int m),
       (f, a, c, s, d, m))
 
+static void presented(long long begin)
+{
+    if (frameCount < MostFrames) {
+        swapBegins[frameCount] = begin;
+        frames[frameCount++] = now();
+    }
+    awaitingSlot = 1;
+}
+
 void SDL_GL_SwapWindow(void* window)
 {
     static void (*real)(void*);
     long long begin = now();
     if (!real) real = (void (*)(void*))dlsym(RTLD_NEXT, "SDL_GL_SwapWindow");
     real(window);
-    if (frameCount < MostFrames) {
-        swapBegins[frameCount] = begin;
-        frames[frameCount++] = now();
-    }
-    awaitingSlot = 1;
+    presented(begin);
+}
+
+int SDL_UpdateWindowSurface(void* window)
+{
+    static int (*real)(void*);
+    long long begin = now();
+    int result;
+    if (!real) real = (int (*)(void*))dlsym(RTLD_NEXT, "SDL_UpdateWindowSurface");
+    result = real(window);
+    presented(begin);
+    return result;
 }
 
 int SDL_PollEvent(void* event)

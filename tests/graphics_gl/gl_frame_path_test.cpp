@@ -128,3 +128,61 @@ TEST_F(GlFramePathTest, FrameDrawnStraightIntoTheWindowMatchesTheOffscreenOne) {
 }
 
 }  // namespace
+
+// A full screen wider than the picture on a software renderer: the picture
+// the processor scales into the window's memory is the renderer's own
+// scaled copy within a level, bars and all.
+TEST(GlScaledPresent, ProcessorScaleShowsTheRenderersScaledCopy) {
+    WindowHandle gameWindow = openTestWindow();  // 800 x 600
+    ASSERT_NE(gameWindow, NoWindow);
+    IDirect3D8* direct3d = Direct3DCreate8(D3D_SDK_VERSION);
+    ASSERT_NE(direct3d, nullptr);
+    // A 5:3 picture in 16-bit colour, as full screen asks: 800 x 480 of the
+    // window, black bars of 60 rows above and below.
+    D3DPRESENT_PARAMETERS parameters{500, 300, D3DFMT_R5G6B5, 1, 0, D3DSWAPEFFECT_COPY, NoWindow, 0,
+                                     1, D3DFMT_D16, 0, 0, 0};
+    IDirect3DDevice8* device = nullptr;
+    ASSERT_EQ(direct3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, gameWindow,
+                                     D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters, &device),
+              D3D_OK);
+    auto present = [&](const char* previousParts) {
+        useFramePath(device, previousParts);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff203040, 1.0f, 0);
+        // Colour gradients and hard edges, where filtering shows.
+        ScreenVertex triangles[6] = {{10.0f, 5.0f, 0.5f, 1, 0xffff0000, 0, 0},  {490.0f, 40.0f, 0.5f, 1, 0xff00ff00, 0, 0},
+                                     {60.0f, 295.0f, 0.5f, 1, 0xff0000ff, 0, 0}, {250.5f, 100.25f, 0.5f, 1, 0xffffffff, 0, 0},
+                                     {470.0f, 290.0f, 0.5f, 1, 0xff000000, 0, 0}, {300.0f, 280.0f, 0.5f, 1, 0xffffff00, 0, 0}};
+        device->SetTexture(0, nullptr);
+        device->SetRenderState(D3DRS_LIGHTING, 0);
+        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        device->SetRenderState(D3DRS_ZENABLE, 0);
+        device->SetVertexShader(ScreenFvf);
+        device->BeginScene();
+        device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, triangles, sizeof(ScreenVertex));
+        device->EndScene();
+        EXPECT_EQ(device->Present(nullptr, nullptr, NoWindow, nullptr), D3D_OK);
+        ImageData shown;
+        EXPECT_TRUE(readWindow(device, &shown));
+        return shown;
+    };
+    const ImageData byRenderer = present("scale");
+    const ImageData byProcessor = present("");
+    ASSERT_EQ(byProcessor.width, 800u);
+    ASSERT_EQ(byProcessor.height, 600u);
+    ASSERT_EQ(byRenderer.pixels.size(), byProcessor.pixels.size());
+    int worst = 0, lit = 0, litBars = 0;
+    for (int y = 0; y < 600; ++y) {
+        for (int x = 0; x < 800; ++x) {
+            const std::uint32_t a = byRenderer.pixels[y * 800 + x], b = byProcessor.pixels[y * 800 + x];
+            for (int shift = 0; shift < 24; shift += 8)
+                worst = std::max(worst, std::abs(static_cast<int>((a >> shift) & 0xff) - static_cast<int>((b >> shift) & 0xff)));
+            const bool inBar = y < 60 || y >= 540;
+            if ((b & 0xFFFFFFu) != 0) (inBar ? litBars : lit) += 1;
+        }
+    }
+    EXPECT_LE(worst, 1);
+    EXPECT_EQ(litBars, 0);
+    EXPECT_EQ(lit, 800 * 480);  // the clear colour or a triangle everywhere
+    EXPECT_EQ(device->Release(), 0u);
+    direct3d->Release();
+}

@@ -1,0 +1,200 @@
+#include "render/picture_scale.h"
+
+#include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+constexpr int WeightOne = 256;  // a weight of 1: eight bits below the texel, as GPUs filter
+
+// The source position sampled at target pixel `i` of `targetSize`, in
+// 1/256 texels from the first texel's centre: (i + 1/2) * source / target
+// - 1/2, rounded; then the texel before it and the next one's weight, the
+// edges clamped.
+void samplePosition(int i, int sourceSize, int targetSize, int* first, int* weight) {
+    long long scaled = ((2LL * i + 1) * sourceSize * WeightOne + targetSize) / (2LL * targetSize) - WeightOne / 2;
+    if (scaled < 0) scaled = 0;
+    *first = static_cast<int>(scaled / WeightOne);
+    *weight = static_cast<int>(scaled % WeightOne);
+    if (*first >= sourceSize - 1) {
+        *first = sourceSize - 2;
+        *weight = WeightOne;
+    }
+}
+
+// The first pass: source row `y` spread to the target's width, each channel
+// (texel * (1 - w) + next * w) / 2 in 16 bits: at most 255 * 128, which
+// leaves the sign bit free for the second pass's signed products.
+void spreadRow(const PictureScale& scale, const std::uint32_t* sourceRow, std::uint16_t* out) {
+    const std::int16_t* weights = scale.columnWeights.data();
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    // The texel and the next, each channel in 16 bits, times their weights
+    // (the products fit: 255 * 256 at most), the two halves added.
+    auto weightedPair = [&](int at) {
+        __m128i pair = _mm_unpacklo_epi8(
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(sourceRow + scale.column[at])), zero);
+        __m128i weighted =
+            _mm_mullo_epi16(pair, _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + 8 * at)));
+        return _mm_srli_epi16(_mm_add_epi16(weighted, _mm_srli_si128(weighted, 8)), 1);
+    };
+    for (; x + 2 <= scale.targetWidth; x += 2)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * x),
+                         _mm_unpacklo_epi64(weightedPair(x), weightedPair(x + 1)));
+#endif
+    for (; x < scale.targetWidth; ++x) {
+        const auto* pair = reinterpret_cast<const std::uint8_t*>(sourceRow + scale.column[x]);
+        for (int c = 0; c < 4; ++c)
+            out[4 * x + c] = static_cast<std::uint16_t>(
+                (pair[c] * weights[8 * x + c] + pair[c + 4] * weights[8 * x + 4 + c]) >> 1);
+    }
+}
+
+// The second pass: two spread rows blended by the row's weight and rounded
+// once: the pixel is its four texels by both weights, within a level.
+void blendRows(const std::uint16_t* upper, const std::uint16_t* lower, int weight, std::uint32_t* out,
+               int pixels) {
+    auto* bytes = reinterpret_cast<std::uint8_t*>(out);
+    const int channels = pixels * 4;
+    int k = 0;
+#if defined(__SSE2__)
+    const __m128i weights = _mm_set_epi16(static_cast<short>(weight), static_cast<short>(WeightOne - weight),
+                                          static_cast<short>(weight), static_cast<short>(WeightOne - weight),
+                                          static_cast<short>(weight), static_cast<short>(WeightOne - weight),
+                                          static_cast<short>(weight), static_cast<short>(WeightOne - weight));
+    const __m128i rounding = _mm_set1_epi32(16384);
+    for (; k + 8 <= channels; k += 8) {
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(upper + k));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lower + k));
+        __m128i low = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(a, b), weights), rounding), 15);
+        __m128i high = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(a, b), weights), rounding), 15);
+        __m128i words = _mm_packs_epi32(low, high);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes + k), _mm_packus_epi16(words, words));
+    }
+#endif
+    for (; k < channels; ++k)
+        bytes[k] = static_cast<std::uint8_t>((upper[k] * (WeightOne - weight) + lower[k] * weight + 16384) >> 15);
+}
+
+}  // namespace
+
+void widenRgb565(const std::uint16_t* source, std::uint32_t* target, std::size_t pixels) {
+    for (std::size_t i = 0; i < pixels; ++i) {
+        const std::uint32_t p = source[i];
+        const std::uint32_t red = p >> 11, green = (p >> 5) & 0x3f, blue = p & 0x1f;
+        target[i] = 0xff000000u | ((red << 3 | red >> 2) << 16) | ((green << 2 | green >> 4) << 8) | (blue << 3 | blue >> 2);
+    }
+}
+
+bool preparePictureScale(PictureScale* scale, int sourceWidth, int sourceHeight, int targetWidth,
+                         int targetHeight) {
+    if (sourceWidth < 2 || sourceHeight < 2 || targetWidth < 1 || targetHeight < 1) return false;
+    if (scale->sourceWidth == sourceWidth && scale->sourceHeight == sourceHeight &&
+        scale->targetWidth == targetWidth && scale->targetHeight == targetHeight)
+        return true;
+    scale->sourceWidth = sourceWidth;
+    scale->sourceHeight = sourceHeight;
+    scale->targetWidth = targetWidth;
+    scale->targetHeight = targetHeight;
+    scale->column.assign(targetWidth, 0);
+    scale->columnWeights.assign(static_cast<std::size_t>(targetWidth) * 8, 0);
+    for (int x = 0; x < targetWidth; ++x) {
+        int weight = 0;
+        samplePosition(x, sourceWidth, targetWidth, &scale->column[x], &weight);
+        for (int c = 0; c < 4; ++c) {
+            scale->columnWeights[8 * x + c] = static_cast<std::int16_t>(WeightOne - weight);
+            scale->columnWeights[8 * x + 4 + c] = static_cast<std::int16_t>(weight);
+        }
+    }
+    scale->row.assign(targetHeight, 0);
+    scale->rowWeight.assign(targetHeight, 0);
+    for (int y = 0; y < targetHeight; ++y) {
+        int weight = 0;
+        samplePosition(y, sourceHeight, targetHeight, &scale->row[y], &weight);
+        scale->rowWeight[y] = static_cast<std::uint16_t>(weight);
+    }
+    for (auto& lane : scale->spread) lane.assign(static_cast<std::size_t>(targetWidth) * 8, 0);
+    return true;
+}
+
+void scalePictureRows(PictureScale* scale, int lane, const std::uint32_t* source, std::uint32_t* target,
+                      int targetPitch, int firstRow, int endRow) {
+    firstRow = std::max(firstRow, 0);
+    endRow = std::min(endRow, scale->targetHeight);
+    const std::size_t spreadSize = static_cast<std::size_t>(scale->targetWidth) * 4;
+    std::uint16_t* spread[2] = {scale->spread[lane].data(), scale->spread[lane].data() + spreadSize};
+    int spreadRows[2] = {-1, -1};  // the source row each buffer holds
+    for (int y = firstRow; y < endRow; ++y) {
+        const int upper = scale->row[y];
+        // Rows only move down, so a buffer is spread again only when its
+        // row has been left behind.
+        for (int i = 0; i < 2; ++i) {
+            const int wanted = upper + i;
+            if (spreadRows[0] == wanted || spreadRows[1] == wanted) continue;
+            const int free = spreadRows[0] == upper || spreadRows[0] == upper + 1 ? 1 : 0;
+            spreadRow(*scale, source + static_cast<std::size_t>(wanted) * scale->sourceWidth, spread[free]);
+            spreadRows[free] = wanted;
+        }
+        const int top = spreadRows[0] == upper ? 0 : 1;
+        blendRows(spread[top], spread[1 - top], scale->rowWeight[y], target + static_cast<std::size_t>(y) * targetPitch,
+                  scale->targetWidth);
+    }
+}
+
+namespace {
+
+void runSecondLane(PictureScale* scale) {
+    std::unique_lock<std::mutex> held(scale->lock);
+    for (;;) {
+        scale->changed.wait(held, [scale] { return scale->jobWaiting || scale->stopping; });
+        if (scale->stopping) return;
+        held.unlock();
+        scalePictureRows(scale, 1, scale->jobSource, scale->jobTarget, scale->jobPitch, scale->jobFirstRow,
+                         scale->jobEndRow);
+        held.lock();
+        scale->jobWaiting = false;
+        scale->changed.notify_all();
+    }
+}
+
+}  // namespace
+
+void scalePicture(PictureScale* scale, const std::uint32_t* source, std::uint32_t* target, int targetPitch) {
+    const int rows = scale->targetHeight;
+    if (!scale->helper.joinable() && std::thread::hardware_concurrency() >= 2)
+        scale->helper = std::thread(runSecondLane, scale);
+    if (!scale->helper.joinable() || rows < 2) {
+        scalePictureRows(scale, 0, source, target, targetPitch, 0, rows);
+        return;
+    }
+    const int middle = rows / 2;
+    {
+        std::lock_guard<std::mutex> held(scale->lock);
+        scale->jobSource = source;
+        scale->jobTarget = target;
+        scale->jobPitch = targetPitch;
+        scale->jobFirstRow = middle;
+        scale->jobEndRow = rows;
+        scale->jobWaiting = true;
+    }
+    scale->changed.notify_all();
+    scalePictureRows(scale, 0, source, target, targetPitch, 0, middle);
+    std::unique_lock<std::mutex> held(scale->lock);
+    scale->changed.wait(held, [scale] { return !scale->jobWaiting; });
+}
+
+void stopPictureScale(PictureScale* scale) {
+    if (!scale->helper.joinable()) return;
+    {
+        std::lock_guard<std::mutex> held(scale->lock);
+        scale->stopping = true;
+    }
+    scale->changed.notify_all();
+    scale->helper.join();
+    scale->stopping = false;
+}

@@ -1,0 +1,55 @@
+// The picture scaled by the processor with linear filtering, as a GPU's
+// sampler does it (texel centres, edges clamped), in fixed point: weights
+// in 1/256 steps, so a pixel is within one level of the exact filter.
+// A software renderer pays several times more for the same fill.
+#pragma once
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// Where each target column and row samples: the first source texel and
+// the weight of the next one, 0 to 256. Made once per pair of sizes.
+struct PictureScale {
+    int sourceWidth = 0, sourceHeight = 0;
+    int targetWidth = 0, targetHeight = 0;
+    std::vector<int> column, row;
+    std::vector<std::int16_t> columnWeights;  // 256 - w four times, then w four times, a column
+    std::vector<std::uint16_t> rowWeight;
+    std::vector<std::uint16_t> spread[2];     // each lane's two source rows spread to the target's width
+
+    // The second lane: a thread of its own that scales the lower rows while
+    // the caller scales the upper ones, where the machine has a second
+    // processor (a software renderer's threads wait meanwhile).
+    std::thread helper;
+    std::mutex lock;
+    std::condition_variable changed;
+    const std::uint32_t* jobSource = nullptr;
+    std::uint32_t* jobTarget = nullptr;
+    int jobPitch = 0, jobFirstRow = 0, jobEndRow = 0;
+    bool jobWaiting = false, stopping = false;
+};
+
+// A 16-bit picture (5, 6 and 5 bits, red highest) widened to 32-bit
+// 0xffRRGGBB words, each channel's high bits repeated into its low ones.
+void widenRgb565(const std::uint16_t* source, std::uint32_t* target, std::size_t pixels);
+
+// Sizes below 2 x 2 on either side are not scaled.
+bool preparePictureScale(PictureScale* scale, int sourceWidth, int sourceHeight, int targetWidth,
+                         int targetHeight);
+
+// The scaled picture, on both lanes; pixels are 32 bits with the channels
+// in any order, all four filtered alike. `source` holds its rows top first
+// without gaps; `target` is the scaled picture's top left pixel,
+// `targetPitch` pixels from one row to the next.
+void scalePicture(PictureScale* scale, const std::uint32_t* source, std::uint32_t* target, int targetPitch);
+
+// Rows `firstRow` up to `endRow` of it, on lane 0 or 1 (each lane has its
+// own rows in progress).
+void scalePictureRows(PictureScale* scale, int lane, const std::uint32_t* source, std::uint32_t* target,
+                      int targetPitch, int firstRow, int endRow);
+
+// Ends the second lane's thread, if it was started.
+void stopPictureScale(PictureScale* scale);
