@@ -1,9 +1,9 @@
 // The warm-up while the screen-mode prompt stands open. The player takes a
 // second or more to answer, and all that while the main thread only waits
-// for the box; the loads start-up does right after it (Mesa's OpenGL driver
-// with LLVM, the sound library with its decoders, the font configuration)
-// take as long again. A thread of its own does them first, so that the
-// game's own loads find the libraries mapped and the configuration read.
+// for the box; the work start-up does right after it (loading Mesa's OpenGL
+// driver with LLVM and the sound library with its decoders, rendering the
+// fonts' glyphs) takes as long again. A thread of its own does it first, so
+// that the game's own loads find the libraries mapped and the glyphs ready.
 //
 // Used by the SDL window layer. SDL shows the box from a process of its
 // own: on X11 it forks one that draws the box, on Wayland it starts zenity.

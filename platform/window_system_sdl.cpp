@@ -106,11 +106,11 @@ bool displayNamed()
     return (asked && *asked) || (x11 && *x11) || (wayland && *wayland);
 }
 
-// SDL's video opens an input method on X11 and a compose table on Wayland,
-// for text input. Both read the locale's compose table: half a megabyte of
-// text in the UTF-8 locales, about 9 ms of every start. The game reads keys,
-// never text, so the video starts with an empty table, and the variable is
-// put back as it was right after.
+// SDL's video opens an input method for text input, and on X11 that reads
+// the locale's compose table: half a megabyte of text in the UTF-8 locales,
+// about 10 ms of every start. The game reads keys, never text, so the video
+// starts with an empty table, and the variable is put back as it was right
+// after.
 bool startVideoWithoutComposeTable()
 {
 #ifdef __EMSCRIPTEN__
