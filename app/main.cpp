@@ -6,6 +6,10 @@
 
 #include "app/game_journal.h"
 #include "app/main_loop.h"
+#include "platform/window_system.h"
+#include "render/gl_font.h"
+#include "render/graphics_resources.h"
+#include "sound/sound_effects.h"
 
 namespace {
 
@@ -33,6 +37,16 @@ const char* const HelpText =
     "\n"
     "The game reads its meshes, textures and sounds from ./data/ in the working\n"
     "directory; the installed command starts it in its data folder.\n";
+
+// What start-up loads right after the screen-mode prompt, besides the
+// OpenGL driver the window layer loads itself: the sound library with its
+// decoders, and the two fonts' glyphs (fontconfig's configuration with them).
+void warmUpForStartUp()
+{
+    preloadSoundLibrary();
+    prepareFontAtlas(gameFontDescription(SmallFontHeight));
+    prepareFontAtlas(gameFontDescription(LargeFontHeight));
+}
 
 bool answer(const char* text)
 {
@@ -63,6 +77,7 @@ int main(int argc, char** argv)
     }
     const int opened = openGameJournal(journal);
     if (opened != ExitNormal) return opened;
+    setPromptWarmUp(warmUpForStartUp);
     int status = WinMain(nullptr, nullptr, "", ShowDefault);
     if (!closeGameJournal()) status = ExitFailure;
     return status;

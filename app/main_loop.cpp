@@ -104,8 +104,8 @@ bool startUp()
     loadMesh("./data/field.x", MeshField);
     loadMesh("./data/racket.x", MeshRacket);
     loadMesh("./data/disk.x", MeshDisk);
-    createGameFont(FontSmall, 20);
-    createGameFont(FontLarge, 60);
+    createGameFont(FontSmall, SmallFontHeight);
+    createGameFont(FontLarge, LargeFontHeight);
     // Without the library or its wave files the game runs silent.
     loadSoundLibrary();
     DSinit(gameWindow);

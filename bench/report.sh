@@ -70,9 +70,10 @@ done
 
 echo "measuring: start-up, pacing and memory (${seconds} s of play)" >&2
 load=$(cut -d' ' -f1 /proc/loadavg)
-python3 "$repo/bench/pacing/pacing.py" "$build/vantar" "$build/libframe_trace.so" --seconds "$seconds" >"$tmp/pacing"
+python3 "$repo/bench/pacing/pacing.py" "$build/vantar" "$build/libframe_trace.so" --seconds "$seconds" \
+  --startups 10 >"$tmp/pacing"
 figure() { awk -v name="$1" '$1 == name { print $2 }' "${2:-$tmp/pacing}"; }
-python3 "$repo/bench/pacing/pacing.py" "$build/vantar" "$build/libframe_trace.so" --startup-only \
+python3 "$repo/bench/pacing/pacing.py" "$build/vantar" "$build/libframe_trace.so" --startup-only --startups 10 \
   --game-cpus "$game_cpus" --server-cpus "$server_cpus" >"$tmp/startup2"
 for screen in 1920x1080 2560x1440; do
   echo "measuring: full screen at $screen on processors $game_cpus" >&2
@@ -129,11 +130,12 @@ for screen in 1920x1080 2560x1440; do
   printf '| of which, per frame: drawing before the swap / the swap (median) | %s / %s ms | - |\n' \
     "$(figure fullscreen_drawing_ms_median "$file")" "$(figure fullscreen_swap_ms_median "$file")"
 done
-printf '| start-up, process start to first presented frame, prompt excluded (median of 5; min, max) | %s ms (%s, %s) | 150 ms |\n' \
+printf '| start-up, process start to first presented frame, prompt excluded (median of 10; min, max) | %s ms (%s, %s) | 150 ms |\n' \
   "$(figure startup_ms_median)" "$(figure startup_ms_min)" "$(figure startup_ms_max)"
-printf '| of which before the prompt / after it | %s / %s ms | - |\n' \
-  "$(figure startup_before_prompt_ms_median)" "$(figure startup_after_prompt_ms_median)"
-printf '| start-up on 2 processors (median of 5; min, max) | %s ms (%s, %s) | 250 ms |\n' \
+printf '| of which before the prompt / after it; the prompt on the screen at | %s / %s ms; %s ms | - |\n' \
+  "$(figure startup_before_prompt_ms_median)" "$(figure startup_after_prompt_ms_median)" \
+  "$(figure startup_prompt_shown_ms_median)"
+printf '| start-up on 2 processors (median of 10; min, max) | %s ms (%s, %s) | 250 ms |\n' \
   "$(figure startup_ms_median "$tmp/startup2")" "$(figure startup_ms_min "$tmp/startup2")" \
   "$(figure startup_ms_max "$tmp/startup2")"
 printf '| start-up with an empty shader cache (the first start), all processors / 2 | %s / %s ms | - |\n' \

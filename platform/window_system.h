@@ -71,6 +71,14 @@ struct WindowClass {
 // otherwise; 0 when no box could be shown.
 int messageBox(const char* text, const char* caption, unsigned style);
 
+// Work the game needs soon after the screen-mode prompt that touches no
+// window (loading libraries, reading configuration). The SDL layer runs it
+// on a thread of its own while the first box before the game window stands
+// open, beside loading the OpenGL driver, and has it done before the window
+// is made; the scripted layer, whose boxes are answered at once, never runs
+// it. Set before that first box.
+void setPromptWarmUp(void (*work)());
+
 // Returns false when the class cannot be registered (for the SDL layer: when
 // no display can be opened).
 bool registerWindowClass(const WindowClass& windowClass);

@@ -53,6 +53,8 @@ int messageBox(const char* text, const char* caption, unsigned)
     return scripted.messageBoxAnswer;
 }
 
+void setPromptWarmUp(void (*)()) {}
+
 bool registerWindowClass(const WindowClass& windowClass)
 {
     if (scripted.classRegistrationFails) return false;

@@ -2,7 +2,8 @@
 // game window (made for OpenGL), a message pump that turns SDL's events into
 // the few messages the game knows, the keyboard state by virtual-key code,
 // and a cursor built on relative mouse mode so that it works the same on
-// X11 and on Wayland.
+// X11 and on Wayland. While the screen-mode prompt stands open a thread
+// loads what the game needs next (see prompt_warm_up.h).
 #include <SDL.h>
 
 #include <cstdio>
@@ -13,6 +14,9 @@
 
 #include "platform/virtual_keys.h"
 #include "platform/window_system.h"
+#ifndef __EMSCRIPTEN__
+#include "platform/prompt_warm_up.h"
+#endif
 
 namespace {
 
@@ -33,6 +37,8 @@ bool cleanupRegistered = false;
 
 WindowProcedure windowProcedure = nullptr;
 std::string windowClassName;
+
+void (*promptWarmUp)() = nullptr;
 
 SDL_Window* sdlWindow = nullptr;
 // The handle the game knows the window by; NoWindow once it is destroyed.
@@ -67,6 +73,9 @@ void closeEverything()
         sdlWindow = nullptr;
     }
     liveWindow = NoWindow;
+#ifndef __EMSCRIPTEN__
+    releasePromptWarmUp();
+#endif
     if (videoStarted) {
         SDL_Quit();
         videoStarted = false;
@@ -97,13 +106,33 @@ bool displayNamed()
     return (asked && *asked) || (x11 && *x11) || (wayland && *wayland);
 }
 
+// SDL's video opens an input method for text input, and on X11 that reads
+// the locale's compose table: half a megabyte of text in the UTF-8 locales,
+// about 10 ms of every start. The game reads keys, never text, so the video
+// starts with an empty table, and the variable is put back as it was right
+// after.
+bool startVideoWithoutComposeTable()
+{
+#ifdef __EMSCRIPTEN__
+    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+#else
+    const char* named = std::getenv("XCOMPOSEFILE");
+    const std::string kept = named ? named : "";
+    setenv("XCOMPOSEFILE", "/dev/null", 1);
+    const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (named) setenv("XCOMPOSEFILE", kept.c_str(), 1);
+    else unsetenv("XCOMPOSEFILE");
+    return started;
+#endif
+}
+
 bool startVideo()
 {
     if (videoStarted) return true;
     if (videoRefused) return false;
     videoRefused = true;
     if (!displayNamed()) return false;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    if (!startVideoWithoutComposeTable()) return false;
     if (driverDrawsNowhere(SDL_GetCurrentVideoDriver())) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         SDL_Quit();
@@ -295,13 +324,24 @@ int messageBox(const char* text, const char* caption, unsigned style)
     flags |= (style & MB_ICONERROR) ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
     SDL_MessageBoxData box{flags, nullptr, caption, text, buttonCount, buttons, nullptr};
 
+#ifndef __EMSCRIPTEN__
+    // The first box comes before the game window: the player's answer is
+    // the time the warm-up has.
+    if (!sdlWindow) armPromptWarmUp(std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0, promptWarmUp);
+#endif
     int answer = -1;
-    if (SDL_ShowMessageBox(&box, &answer) != 0) return 0;
+    const int shown = SDL_ShowMessageBox(&box, &answer);
+#ifndef __EMSCRIPTEN__
+    disarmPromptWarmUp();
+#endif
+    if (shown != 0) return 0;
     // A box closed by the window manager gave no button: for Yes/No that
     // is not a Yes.
     if (answer < 0) return yesNo ? IDNO : IDOK;
     return answer;
 }
+
+void setPromptWarmUp(void (*work)()) { promptWarmUp = work; }
 
 bool registerWindowClass(const WindowClass& windowClass)
 {
@@ -319,6 +359,10 @@ int getSystemMetrics(int) { return 0; }
 WindowHandle createWindow(const char* className, const char* title, std::uint32_t style, int x, int y,
                           int width, int height, void*, bool fullScreen)
 {
+#ifndef __EMSCRIPTEN__
+    // Nothing of the warm-up runs beside SDL's window and OpenGL calls.
+    finishPromptWarmUp();
+#endif
     if (!videoStarted || !windowProcedure || !className || windowClassName != className) return NoWindow;
     if (sdlWindow) return NoWindow;  // the game has one window
     (void)style;                     // never resizable, no maximise: the SDL default for a plain window

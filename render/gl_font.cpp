@@ -7,6 +7,7 @@
 #endif
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -122,6 +123,19 @@ bool renderGlyphs(TTF_Font* font, int cellHeight, FontAtlas* atlas) {
     return ok;
 }
 
+struct PreparedAtlas {
+    LOGFONT description;
+    FontAtlas atlas;
+};
+
+std::vector<PreparedAtlas> prepared;
+
+// Descriptions that give the same atlas.
+bool sameFont(const LOGFONT& a, const LOGFONT& b) {
+    return a.lfHeight == b.lfHeight && a.lfWeight == b.lfWeight && a.lfItalic == b.lfItalic &&
+           std::memcmp(a.lfFaceName, b.lfFaceName, sizeof a.lfFaceName) == 0;
+}
+
 const GlyphCell& glyphFor(const FontAtlas& atlas, char c) {
     int code = static_cast<unsigned char>(c);
     if (code < FirstGlyph || code > LastGlyph) code = ' ';
@@ -158,6 +172,30 @@ bool buildFontAtlas(const char* file, int cellHeight, bool bold, bool italic, Fo
     }
     TTF_Quit();
     return ok;
+}
+
+int cellHeightOf(const LOGFONT& description) {
+    return description.lfHeight == 0 ? 16 : std::abs(description.lfHeight);
+}
+
+void prepareFontAtlas(const LOGFONT& description) {
+    std::string file;
+    PreparedAtlas made{description, FontAtlas{}};
+    if (cellHeightOf(description) > MaxCellHeight || !findFixedPitchFace(description, &file) ||
+        !buildFontAtlas(file.c_str(), cellHeightOf(description), description.lfWeight >= 600,
+                        description.lfItalic != 0, &made.atlas))
+        return;
+    prepared.push_back(std::move(made));
+}
+
+bool takePreparedFontAtlas(const LOGFONT& description, FontAtlas* atlas) {
+    for (auto it = prepared.begin(); it != prepared.end(); ++it) {
+        if (!sameFont(it->description, description)) continue;
+        *atlas = std::move(it->atlas);
+        prepared.erase(it);
+        return true;
+    }
+    return false;
 }
 
 int textVertexCapacity(const FontAtlas& atlas, int width, int height) {

@@ -46,6 +46,20 @@ bool findFixedPitchFace(const LOGFONT& description, std::string* file);
 // is cellHeight pixels, and renders glyphs 32 to 126 into the atlas.
 bool buildFontAtlas(const char* file, int cellHeight, bool bold, bool italic, FontAtlas* atlas);
 
+// The cell height a description asks for: lfHeight, either sign (negative
+// is the character height, which for these faces is near enough the cell
+// height to serve); 16 for 0.
+int cellHeightOf(const LOGFONT& description);
+
+// Finds the face and builds the atlas for a description ahead of the
+// device's font, which then takes it (takePreparedFontAtlas) in place of
+// building its own: start-up's warm-up does this while the screen-mode
+// prompt stands open. Not to run beside any other call of this file.
+void prepareFontAtlas(const LOGFONT& description);
+// Moves out the atlas prepared for the same face name, height, weight and
+// slant; false when none was.
+bool takePreparedFontAtlas(const LOGFONT& description, FontAtlas* atlas);
+
 // Vertices needed to fill a width x height picture with glyph quads: a
 // capacity that layoutText can never exceed for a rectangle inside it.
 int textVertexCapacity(const FontAtlas& atlas, int width, int height);

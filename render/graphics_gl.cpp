@@ -1566,18 +1566,19 @@ std::int32_t GlFont::DrawTextA(const char* text, std::int32_t count, const RECT*
 HRESULT GlDevice::createFont(const LOGFONT& description, ID3DXFont** font) {
     if (font == nullptr) return D3DERR_INVALIDCALL;
     *font = nullptr;
-    // Positive: the cell height; negative: the character height, which for
-    // these faces is near enough the cell height to serve.
-    int cellHeight = description.lfHeight == 0 ? 16 : std::abs(description.lfHeight);
+    const int cellHeight = cellHeightOf(description);
     if (cellHeight > 512) return D3DERR_INVALIDCALL;
+    FontAtlas atlas;
+    const bool wasPrepared = takePreparedFontAtlas(description, &atlas);
     std::string file;
-    if (!findFixedPitchFace(description, &file)) return E_FAIL;
+    if (!wasPrepared && !findFixedPitchFace(description, &file)) return E_FAIL;
     auto* made = new (std::nothrow) GlFont;
     if (made == nullptr) return E_OUTOFMEMORY;
     made->device = this;
     AddRef();
-    if (!buildFontAtlas(file.c_str(), cellHeight, description.lfWeight >= 600, description.lfItalic != 0,
-                        &made->atlas) ||
+    if (wasPrepared) made->atlas = std::move(atlas);
+    if ((!wasPrepared && !buildFontAtlas(file.c_str(), cellHeight, description.lfWeight >= 600,
+                                         description.lfItalic != 0, &made->atlas)) ||
         !makeCurrent()) {
         made->Release();
         return E_FAIL;

@@ -8,6 +8,9 @@
 enum TextureSlot : int { TextureField = 0, TextureRacket = 1, TextureDisk = 2, TextureGround = 3 };
 enum MeshSlot : int { MeshField = 0, MeshRacket = 1, MeshDisk = 2 };
 enum FontSlot : int { FontSmall = 0, FontLarge = 1 };
+// The cell heights start-up makes the two fonts at.
+constexpr int SmallFontHeight = 20;
+constexpr int LargeFontHeight = 60;
 
 struct GraphicsResources {
     IDirect3D8* direct3d;

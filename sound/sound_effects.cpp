@@ -7,6 +7,9 @@ void (*soundPlayListener)(int slot, int volume) = nullptr;
 
 namespace {
 
+const char* const SoundLibraryName = "tonebox.dll";
+LibraryHandle preloaded = nullptr;
+
 template <typename Entry>
 void resolve(Entry*& entry, const char* name)
 {
@@ -18,7 +21,7 @@ void resolve(Entry*& entry, const char* name)
 bool loadSoundLibrary()
 {
     soundLibrary = SoundLibrary{};
-    soundLibrary.handle = loadLibrary("tonebox.dll");
+    soundLibrary.handle = loadLibrary(SoundLibraryName);
     if (!soundLibrary.handle) return false;
     resolve(soundLibrary.DSinit, "DSinit");
     resolve(soundLibrary.DSend, "DSend");
@@ -30,10 +33,17 @@ bool loadSoundLibrary()
     return true;
 }
 
+void preloadSoundLibrary()
+{
+    if (!preloaded) preloaded = loadLibrary(SoundLibraryName);
+}
+
 void freeSoundLibrary()
 {
     freeLibrary(soundLibrary.handle);
     soundLibrary = SoundLibrary{};
+    freeLibrary(preloaded);
+    preloaded = nullptr;
 }
 
 void DSinit(std::uintptr_t window)

@@ -27,6 +27,10 @@ extern SoundLibrary soundLibrary;
 // Loads "tonebox.dll" (libtonebox.so beside the executable) and resolves the
 // seven names. Returns false, resolving nothing, when it cannot be loaded.
 bool loadSoundLibrary();
+// Loads the same library ahead of loadSoundLibrary, from another thread if
+// need be, so that the later load finds it mapped. freeSoundLibrary lets go
+// of both loads.
+void preloadSoundLibrary();
 void freeSoundLibrary();
 
 // The calls the game makes; each does nothing when its entry point is

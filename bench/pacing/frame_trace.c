@@ -14,13 +14,20 @@
  *   mark NAME BEGIN_NS END_NS  (the first call of a start-up step)
  *   peak_rss_kb KB
  * Nothing is written or allocated while frames run: a clock reading goes
- * into a fixed array. The game itself knows nothing of this. */
+ * into a fixed array. The game itself knows nothing of this.
+ *
+ * Every process that maps a window with the preload in place (the game, and
+ * the process SDL forks to show the screen-mode prompt) appends a line
+ * "map NS" to VANTAR_FRAME_TRACE.maps at once: the box's process ends
+ * without running destructors. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
+#include <unistd.h>
 
 enum { MostFrames = 1 << 18 };
 
@@ -139,6 +146,24 @@ int SDL_ShowMessageBox(const void* data, int* button)
     if (!promptBegin) {
         promptBegin = begin;
         promptEnd = now();
+    }
+    return result;
+}
+
+int XMapRaised(void* display, unsigned long window)
+{
+    static int (*real)(void*, unsigned long);
+    const char* trace = getenv("VANTAR_FRAME_TRACE");
+    char path[4096], line[64];
+    int result, fd, length;
+    if (!real) real = (int (*)(void*, unsigned long))dlsym(RTLD_NEXT, "XMapRaised");
+    result = real(display, window);
+    if (trace && snprintf(path, sizeof path, "%s.maps", trace) < (int)sizeof path &&
+        (fd = open(path, O_WRONLY | O_CREAT | O_APPEND, 0644)) >= 0) {
+        length = snprintf(line, sizeof line, "map %lld\n", now());
+        if (write(fd, line, (size_t)length) != length) { /* a lost line only loses a figure */
+        }
+        close(fd);
     }
     return result;
 }

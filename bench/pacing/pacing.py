@@ -3,7 +3,7 @@
 and its frame rate in full screen.
 
   pacing.py GAME FRAME_TRACE_LIB [--seconds 60] [--startups 5] [--startup-only]
-            [--game-cpus 0,1] [--server-cpus 2]
+            [--versus OTHER_GAME] [--game-cpus 0,1] [--server-cpus 2]
   pacing.py GAME FRAME_TRACE_LIB --fullscreen WIDTHxHEIGHT [--seconds 20]
             [--game-cpus 0,1] [--server-cpus 2] [--manager matchbox-window-manager]
 
@@ -11,9 +11,11 @@ The game runs from the repository root with bench/pacing's frame_trace
 preloaded (it notes the clock at each presented frame and around the
 screen-mode prompt). Start-up is the time from just before the process is
 made to the first presented frame, less the time the prompt stood open:
-once with Mesa's shader cache empty, then over several runs with it filled. Pacing is one match played for SECONDS with the mouse
-moving: the intervals between presented frames, and the share within 0.5 ms
-of 20 ms. Prints one "name value" line a figure.
+once with Mesa's shader cache empty, then over several runs with it filled;
+beside it, when the prompt's box came on the screen. Pacing is one match
+played for SECONDS with the mouse moving: the intervals between presented
+frames, and the share within 0.5 ms of 20 ms. Prints one "name value" line
+a figure.
 
 With --fullscreen the prompt is answered Yes on a screen of that size under a
 small window manager, a match is played for SECONDS, and the presented frames
@@ -58,15 +60,25 @@ def read_trace(path, swaps=None):
     return prompt, frames, slots, rss
 
 
+def first_map(trace):
+    """The instant the first window of the run was mapped (the prompt's),
+    from the lines every process of the game appends beside the trace."""
+    try:
+        with open(trace + ".maps") as maps:
+            return min(int(line.split()[1]) for line in maps)
+    except (OSError, ValueError):
+        return None
+
+
 def pinned(cpus):
     return ["taskset", "-c", cpus] if cpus else []
 
 
-def run_game(arguments, workdir, name, session, screen=None):
-    """Runs the game once on its own Xvfb; `session` drives it once its
-    window is up. With `screen` ("WxH") the server has that size, a window
-    manager runs and the prompt is answered Yes. Returns the start instant
-    and the trace."""
+def run_game(arguments, workdir, name, session, screen=None, game=None):
+    """Runs the game (or `game`) once on its own Xvfb; `session` drives it
+    once its window is up. With `screen` ("WxH") the server has that size, a
+    window manager runs and the prompt is answered Yes. Returns the start
+    instant and the trace."""
     trace = os.path.join(workdir, name + ".trace")
     if arguments.server_cpus:
         # The server and everything started to drive it inherit this.
@@ -82,7 +94,7 @@ def run_game(arguments, workdir, name, session, screen=None):
                                        env=xvfb.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             wait_for("the window manager", lambda: "_NET_SUPPORTING_WM_CHECK" in xvfb.run("xprop", "-root"))
         started = time.monotonic_ns()
-        process = subprocess.Popen(pinned(arguments.game_cpus) + [arguments.game], cwd=REPO_ROOT, env=env,
+        process = subprocess.Popen(pinned(arguments.game_cpus) + [game or arguments.game], cwd=REPO_ROOT, env=env,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         if screen:
             e2e.answer_prompt(xvfb, "Return")
@@ -112,29 +124,44 @@ def percentile(values, share):
 def startup(arguments, workdir):
     """The first start finds Mesa's shader cache empty (a cache folder of its
     own); the others find what it left there, as every later start of the
-    game on a machine does."""
-    times, before_prompt, after_prompt = [], [], []
-    cold = None
-    os.environ["MESA_SHADER_CACHE_DIR"] = os.path.join(workdir, "shader-cache")
+    game on a machine does. With --versus the other build starts after each
+    start of the game, with a cache of its own, so that the machine's load
+    falls on both alike; its figures are prefixed "versus_"."""
+    games = [("startup", arguments.game)]
+    if arguments.versus:
+        games.append(("versus_startup", arguments.versus))
+    figures = {prefix: {"times": [], "before": [], "after": [], "shown": [], "cold": None} for prefix, _ in games}
     for run in range(arguments.startups + 1):
-        # The first frame is presented soon after the window shows.
-        started, (prompt, frames, _, _) = run_game(arguments, workdir, "startup%d" % run, lambda xvfb: time.sleep(0.5))
-        if not prompt or not frames:
-            raise Failure("start-up run %d: no prompt or no frame in the trace" % run)
-        total = (prompt[0] - started + frames[0] - prompt[1]) / 1e6
-        if run == 0:
-            cold = total
-            continue
-        before_prompt.append((prompt[0] - started) / 1e6)
-        after_prompt.append((frames[0] - prompt[1]) / 1e6)
-        times.append(total)
+        for prefix, game in games:
+            os.environ["MESA_SHADER_CACHE_DIR"] = os.path.join(workdir, prefix + "-shader-cache")
+            name = "%s%d" % (prefix, run)
+            # The first frame is presented soon after the window shows.
+            started, (prompt, frames, _, _) = run_game(arguments, workdir, name, lambda xvfb: time.sleep(0.5), game=game)
+            if not prompt or not frames:
+                raise Failure("%s run %d: no prompt or no frame in the trace" % (prefix, run))
+            total = (prompt[0] - started + frames[0] - prompt[1]) / 1e6
+            mine = figures[prefix]
+            if run == 0:
+                mine["cold"] = total
+                continue
+            mine["before"].append((prompt[0] - started) / 1e6)
+            # The box on the screen: whatever runs beside it must not hold it back.
+            mapped = first_map(os.path.join(workdir, name + ".trace"))
+            if mapped:
+                mine["shown"].append((mapped - started) / 1e6)
+            mine["after"].append((frames[0] - prompt[1]) / 1e6)
+            mine["times"].append(total)
     del os.environ["MESA_SHADER_CACHE_DIR"]
-    print("startup_cold_cache_ms %.1f" % cold)
-    print("startup_ms_median %.1f" % percentile(times, 0.5))
-    print("startup_before_prompt_ms_median %.1f" % percentile(before_prompt, 0.5))
-    print("startup_after_prompt_ms_median %.1f" % percentile(after_prompt, 0.5))
-    print("startup_ms_min %.1f" % min(times))
-    print("startup_ms_max %.1f" % max(times))
+    for prefix, _ in games:
+        mine = figures[prefix]
+        print("%s_cold_cache_ms %.1f" % (prefix, mine["cold"]))
+        print("%s_ms_median %.1f" % (prefix, percentile(mine["times"], 0.5)))
+        print("%s_before_prompt_ms_median %.1f" % (prefix, percentile(mine["before"], 0.5)))
+        print("%s_after_prompt_ms_median %.1f" % (prefix, percentile(mine["after"], 0.5)))
+        if mine["shown"]:
+            print("%s_prompt_shown_ms_median %.1f" % (prefix, percentile(mine["shown"], 0.5)))
+        print("%s_ms_min %.1f" % (prefix, min(mine["times"])))
+        print("%s_ms_max %.1f" % (prefix, max(mine["times"])))
 
 
 def steer(xvfb, seconds, marks):
@@ -220,12 +247,15 @@ def main():
     parser.add_argument("--startups", type=int, default=5)
     parser.add_argument("--fullscreen", metavar="WIDTHxHEIGHT")
     parser.add_argument("--startup-only", action="store_true")
+    parser.add_argument("--versus", metavar="OTHER_GAME")
     parser.add_argument("--game-cpus", default="")
     parser.add_argument("--server-cpus", default="")
     parser.add_argument("--manager", default="matchbox-window-manager")
     arguments = parser.parse_args()
     arguments.game = os.path.abspath(arguments.game)
     arguments.trace_lib = os.path.abspath(arguments.trace_lib)
+    if arguments.versus:
+        arguments.versus = os.path.abspath(arguments.versus)
     workdir = tempfile.mkdtemp(prefix="vantar-pacing-")
     try:
         if arguments.fullscreen:

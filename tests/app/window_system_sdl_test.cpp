@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "platform/virtual_keys.h"
@@ -99,6 +100,26 @@ TEST(SdlWithoutDisplay, RefusesTheWindowClass)
                 else unsetenv("DISPLAY");
                 bool registered = registerWindowClass(gameClass());
                 std::exit(registered ? 3 : messageBox("text", "caption", MB_OK) == 0 ? 0 : 4);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
+}
+
+// SDL's video starts with an empty compose table; the variable that names
+// it is as it was before for everything after, programs the game starts
+// among them.
+TEST(SdlVideo, PutsTheComposeTableVariableBack)
+{
+    for (const char* named : {static_cast<const char*>(nullptr), "/usr/share/X11/locale/en_US.UTF-8/Compose"}) {
+        SCOPED_TRACE(named ? named : "unset");
+        EXPECT_EXIT(
+            {
+                setenv("SDL_VIDEODRIVER", "offscreen", 1);
+                if (named) setenv("XCOMPOSEFILE", named, 1);
+                else unsetenv("XCOMPOSEFILE");
+                if (!registerWindowClass(gameClass())) std::exit(3);
+                const char* after = std::getenv("XCOMPOSEFILE");
+                std::exit((named ? after && std::strcmp(after, named) == 0 : after == nullptr) ? 0 : 4);
             },
             ::testing::ExitedWithCode(0), "");
     }

@@ -314,7 +314,8 @@ class Weston:
 def answer_prompt(xvfb, key):
     """Finds the screen-mode box, gives it the keyboard (under a bare server
     it does not take it by itself) and answers with `key`."""
-    box = wait_for("the screen-mode prompt", lambda: xvfb.window_named("screen mode"))
+    # Named before it is mapped: only a box on the screen takes the focus.
+    box = wait_for("the screen-mode prompt", lambda: xvfb.viewable_window_named("screen mode"))
     xvfb.xdotool("windowfocus", "--sync", box)
     xvfb.xdotool("key", key)
     wait_for("the prompt to close", lambda: xvfb.window_named("screen mode") is None)

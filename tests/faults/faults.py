@@ -9,6 +9,7 @@
                                   each stand-in library STAND (lacking names)
   faults.py audio GAME            no audio device the sound library can open
   faults.py display GAME          a display named that cannot be reached
+  faults.py opengl GAME           an OpenGL library that is missing or has no GLX
   faults.py memcheck GAME         one short session under valgrind's memcheck
                                   (run by scripts/check.sh, not by ctest)
 
@@ -85,7 +86,9 @@ def settled(query):
 
 def open_game_window(xvfb, patience):
     """The prompt answered No (Escape), then the game window."""
-    box = wait_for("the screen-mode prompt", settled(lambda: xvfb.window_named("screen mode")), seconds=patience)
+    # Named before it is mapped: only a box on the screen takes the focus.
+    box = wait_for("the screen-mode prompt", settled(lambda: xvfb.viewable_window_named("screen mode")),
+                   seconds=patience)
     xvfb.xdotool("windowfocus", "--sync", box)
     xvfb.xdotool("key", "Escape")
     wait_for("the game window", settled(lambda: xvfb.viewable_window_named("vantar")), seconds=patience)
@@ -212,6 +215,34 @@ def display(arguments, workdir):
                           % (what, result.returncode, result.stderr))
 
 
+def opengl(arguments, workdir):
+    """The OpenGL library SDL is told to load is missing or has no GLX in
+    it: the load during the prompt finds nothing to load, and the game
+    says it cannot make its window, in a box and on stderr, status 1."""
+    for what, library in (("no such OpenGL library", "libvantar-no-such-gl.so.1"),
+                          ("an OpenGL library without GLX", "libm.so.6")):
+        xvfb = e2e.Xvfb()
+        process = None
+        try:
+            process = subprocess.Popen([arguments.game], cwd=REPO_ROOT, env=dict(xvfb.env, SDL_OPENGL_LIBRARY=library),
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+            for name, key in (("screen mode", "Escape"), ("ERROR", "Return")):
+                box = wait_for("%s: the %s box" % (what, name), settled(lambda: xvfb.viewable_window_named(name)))
+                xvfb.xdotool("windowfocus", "--sync", box)
+                xvfb.xdotool("key", key)
+            try:
+                _, said = process.communicate(timeout=20)
+            except subprocess.TimeoutExpired:
+                raise Failure(what + ": the game did not end after its error box")
+            if process.returncode != 1 or said != "vantar: cannot create the game window\n":
+                raise Failure("%s: status %d, stderr %r" % (what, process.returncode, said))
+        finally:
+            if process and process.poll() is None:
+                process.kill()
+                process.wait()
+            xvfb.stop()
+
+
 def memcheck(arguments, workdir):
     """A short session under valgrind's memcheck: its report goes to a file,
     and any error in it (suppressions aside) makes the game's status 99."""
@@ -238,7 +269,7 @@ def main():
     p = commands.add_parser("data")
     p.add_argument("file", choices=DATA_FILES)
     p.add_argument("game")
-    for name in ("data-all", "no-font", "audio", "display", "memcheck"):
+    for name in ("data-all", "no-font", "audio", "display", "opengl", "memcheck"):
         commands.add_parser(name).add_argument("game")
     p = commands.add_parser("library")
     p.add_argument("game")
@@ -247,7 +278,7 @@ def main():
     arguments.game = os.path.abspath(arguments.game)
 
     run = {"data": damaged_data, "data-all": all_data_missing, "no-font": no_font, "library": library,
-           "audio": audio, "display": display, "memcheck": memcheck}[arguments.command]
+           "audio": audio, "display": display, "opengl": opengl, "memcheck": memcheck}[arguments.command]
     return e2e.run_in_workdir(run, arguments, "vantar-faults-")
 
 
