@@ -32,18 +32,6 @@ struct Arming {
     void (*work)();
 };
 
-// Under AddressSanitizer the driver is left to the game window: there
-// LeakSanitizer's exit-time scan crashed in its own tracer ("Tracer caught
-// signal 11") in a fault run on two processors whenever the driver, the
-// sound library and the fonts were all loaded on this thread, and never with
-// any one of them left out. The same run passes in the ordinary build, so
-// this is taken for a fault of the sanitizer's runtime (not found further).
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool LoadDriverEarly = false;
-#else
-constexpr bool LoadDriverEarly = true;
-#endif
-
 Arming arming{};
 bool started = false;
 std::thread worker;
@@ -90,7 +78,7 @@ void startAfterFork()
     void (*work)() = arming.work;
     try {
         worker = std::thread([x11, work] {
-            if (x11 && LoadDriverEarly) loadGlDriver();
+            if (x11) loadGlDriver();
             if (work) work();
         });
     } catch (const std::system_error&) {

@@ -22,6 +22,11 @@ jobs=$(nproc)
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=1
 export LSAN_OPTIONS=suppressions=$repo/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+# Mesa writes its shader cache from a thread of its own, one a display
+# connection; with it, LeakSanitizer's exit-time tracer crashed ("Tracer
+# caught signal 11") in some game runs on two processors, never with the
+# cache off. The sanitizer runs need no cache.
+export MESA_SHADER_CACHE_DISABLE=true
 
 sanitize() {
   echo "check: sanitizer build in $asan_build"
