@@ -718,13 +718,12 @@ void GlDevice::copyToWindow() {
 bool GlDevice::scaleByProcessor(const PresentArea& area, int drawableWidth, int drawableHeight) {
     if (area.width <= 0 || area.height <= 0) return false;
     SDL_Surface* surface = SDL_GetWindowSurface(window);
-    if (surface == nullptr || surface->w != drawableWidth || surface->h != drawableHeight ||
-        surface->format->BytesPerPixel != 4 || surface->format->Rmask != 0xff0000u ||
-        surface->format->Gmask != 0xff00u || surface->format->Bmask != 0xffu || SDL_MUSTLOCK(surface)) {
-        processorScaleRefused = surface == nullptr || surface->format->BytesPerPixel != 4 ||
-                                surface->format->Rmask != 0xff0000u;
-        return false;
-    }
+    // A window memory of another kind stays that kind: given up for good.
+    processorScaleRefused = surface == nullptr || surface->format->BytesPerPixel != 4 ||
+                            surface->format->Rmask != 0xff0000u || surface->format->Gmask != 0xff00u ||
+                            surface->format->Bmask != 0xffu || SDL_MUSTLOCK(surface);
+    // One of another size is a resize on its way: this frame goes by the renderer.
+    if (processorScaleRefused || surface->w != drawableWidth || surface->h != drawableHeight) return false;
     if (!preparePictureScale(&pictureScale, width, height, area.width, area.height)) return false;
     const std::size_t pixels = static_cast<std::size_t>(width) * height;
     picturePixels.resize(pixels);
@@ -1611,21 +1610,31 @@ IDirect3D8* Direct3DCreate8(unsigned sdkVersion) {
     return new (std::nothrow) GlDirect3D;
 }
 
+namespace {
+
+// A framebuffer's w x h pixels into *image, rows from the top. Row 0 of the
+// offscreen buffer is the picture's top row already; a window's
+// (framebuffer 0) is its bottom row.
+bool readFramebuffer(const GlDevice& device, GLuint framebuffer, int w, int h, ImageData* image) {
+    image->width = static_cast<std::uint32_t>(w);
+    image->height = static_cast<std::uint32_t>(h);
+    image->pixels.assign(static_cast<std::size_t>(w) * h, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    readArgbPixels(w, h, image->pixels.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, device.drawingDirect ? 0 : device.framebuffer);
+    if (framebuffer == 0)
+        for (int top = 0, bottom = h - 1; top < bottom; ++top, --bottom)
+            std::swap_ranges(image->pixels.begin() + top * w, image->pixels.begin() + (top + 1) * w,
+                             image->pixels.begin() + bottom * w);
+    return glGetError() == GL_NO_ERROR;
+}
+
+}  // namespace
+
 bool readBackBuffer(IDirect3DDevice8* device, ImageData* image) {
     auto* ours = dynamic_cast<GlDevice*>(device);
     if (ours == nullptr || image == nullptr || !ours->makeCurrent()) return false;
-    image->width = static_cast<std::uint32_t>(ours->width);
-    image->height = static_cast<std::uint32_t>(ours->height);
-    image->pixels.assign(static_cast<std::size_t>(ours->width) * ours->height, 0);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, ours->drawingDirect ? 0 : ours->framebuffer);
-    readArgbPixels(ours->width, ours->height, image->pixels.data());
-    // Row 0 of the offscreen buffer is the picture's top row already; a
-    // window's is its bottom row.
-    if (ours->drawingDirect)
-        for (int top = 0, bottom = ours->height - 1; top < bottom; ++top, --bottom)
-            std::swap_ranges(image->pixels.begin() + top * ours->width, image->pixels.begin() + (top + 1) * ours->width,
-                             image->pixels.begin() + bottom * ours->width);
-    return glGetError() == GL_NO_ERROR;
+    return readFramebuffer(*ours, ours->drawingDirect ? 0 : ours->framebuffer, ours->width, ours->height, image);
 }
 
 bool readWindow(IDirect3DDevice8* device, ImageData* image) {
@@ -1645,16 +1654,7 @@ bool readWindow(IDirect3DDevice8* device, ImageData* image) {
     }
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(ours->window, &w, &h);
-    image->width = static_cast<std::uint32_t>(w);
-    image->height = static_cast<std::uint32_t>(h);
-    image->pixels.assign(static_cast<std::size_t>(w) * h, 0);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    readArgbPixels(w, h, image->pixels.data());
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, ours->framebuffer);
-    for (int top = 0, bottom = h - 1; top < bottom; ++top, --bottom)
-        std::swap_ranges(image->pixels.begin() + top * w, image->pixels.begin() + (top + 1) * w,
-                         image->pixels.begin() + bottom * w);
-    return glGetError() == GL_NO_ERROR;
+    return readFramebuffer(*ours, 0, w, h, image);
 }
 
 void finishDrawing(IDirect3DDevice8* device) {

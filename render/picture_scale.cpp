@@ -166,8 +166,9 @@ void runSecondLane(PictureScale* scale) {
 
 void scalePicture(PictureScale* scale, const std::uint32_t* source, std::uint32_t* target, int targetPitch) {
     const int rows = scale->targetHeight;
-    if (!scale->helper.joinable() && std::thread::hardware_concurrency() >= 2)
-        scale->helper = std::thread(runSecondLane, scale);
+    // Asked once, not at every picture: the count is a question to the system.
+    if (scale->lanes == 0) scale->lanes = std::thread::hardware_concurrency() >= 2 ? 2 : 1;
+    if (!scale->helper.joinable() && scale->lanes == 2) scale->helper = std::thread(runSecondLane, scale);
     if (!scale->helper.joinable() || rows < 2) {
         scalePictureRows(scale, 0, source, target, targetPitch, 0, rows);
         return;

@@ -23,6 +23,7 @@ struct PictureScale {
     // The second lane: a thread of its own that scales the lower rows while
     // the caller scales the upper ones, where the machine has a second
     // processor (a software renderer's threads wait meanwhile).
+    int lanes = 0;  // 1 or 2 once the first picture is scaled
     std::thread helper;
     std::mutex lock;
     std::condition_variable changed;
