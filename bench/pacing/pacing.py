@@ -74,11 +74,12 @@ def pinned(cpus):
     return ["taskset", "-c", cpus] if cpus else []
 
 
-def run_game(arguments, workdir, name, session, screen=None, game=None):
+def run_game(arguments, workdir, name, session, screen=None, game=None, full=True):
     """Runs the game (or `game`) once on its own Xvfb; `session` drives it
     once its window is up. With `screen` ("WxH") the server has that size, a
-    window manager runs and the prompt is answered Yes. Returns the start
-    instant and the trace."""
+    window manager runs and the prompt is answered Yes; when not `full` the
+    prompt is answered No, with no manager (which would stretch the window).
+    Returns the start instant and the trace."""
     trace = os.path.join(workdir, name + ".trace")
     if arguments.server_cpus:
         # The server and everything started to drive it inherit this.
@@ -89,7 +90,7 @@ def run_game(arguments, workdir, name, session, screen=None, game=None):
         env = dict(xvfb.env, LD_PRELOAD=arguments.trace_lib, VANTAR_FRAME_TRACE=trace)
         if arguments.game_cpus:
             env["LP_NUM_THREADS"] = str(len(arguments.game_cpus.split(",")))
-        if screen:
+        if screen and full:
             manager = subprocess.Popen([arguments.manager, "-use_titlebar", "no", "-use_cursor", "no"],
                                        env=xvfb.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             wait_for("the window manager", lambda: "_NET_SUPPORTING_WM_CHECK" in xvfb.run("xprop", "-root"))
@@ -97,7 +98,7 @@ def run_game(arguments, workdir, name, session, screen=None, game=None):
         process = subprocess.Popen(pinned(arguments.game_cpus) + [game or arguments.game], cwd=REPO_ROOT, env=env,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         if screen:
-            e2e.answer_prompt(xvfb, "Return")
+            e2e.answer_prompt(xvfb, "Return" if full else "Escape")
             wait_for("the game window", settled(lambda: xvfb.viewable_window_named("vantar")), seconds=20)
         else:
             open_game_window(xvfb, 20)
@@ -203,40 +204,84 @@ def pacing(arguments, workdir):
     print("peak_rss_kb %d" % rss)
 
 
-def fullscreen(arguments, workdir):
+def frame_costs(arguments, workdir, name, screen, full):
+    """One match on a screen of `screen`, full screen or in the 800 x 600
+    window, played for --seconds: the presented frames, and each frame's
+    drawing (from the end of its slot's wait to the present) and present
+    (the swap, which waits for the software renderer and hands the picture
+    to the server), in ms."""
     marks = {}
 
     def play(xvfb):
-        time.sleep(1.0)  # the title screen, and the window settled at the screen's size
+        time.sleep(1.0)  # the title screen, and the window settled at its size
+        # The click on the window, wherever the server put it.
+        xvfb.xdotool("mousemove", "--window", xvfb.viewable_window_named("vantar"), "400", "300")
         e2e.press_left_button(xvfb)
         time.sleep(2.0)  # past the START banner
         steer(xvfb, arguments.seconds, marks)
 
-    _, (_, frames, slots, _) = run_game(arguments, workdir, "fullscreen", play, screen=arguments.fullscreen)
+    _, (_, frames, slots, _) = run_game(arguments, workdir, name, play, screen=screen, full=full)
     played = [t for t in frames if marks["begin"] <= t <= marks["end"]]
     if len(played) < 2:
-        raise Failure("only %d presented frames in %d s of full-screen play" % (len(played), arguments.seconds))
+        raise Failure("only %d presented frames in %d s of play (%s)" % (len(played), arguments.seconds, name))
+    swaps = []
+    read_trace(os.path.join(workdir, name + ".trace"), swaps)
+    drawing, presenting = [], []
+    at = 0
+    for slot in slots:
+        while at < len(swaps) and swaps[at][0] < slot:
+            at += 1
+        if at < len(swaps) and marks["begin"] <= slot <= marks["end"]:
+            drawing.append((swaps[at][0] - slot) / 1e6)
+            presenting.append((swaps[at][1] - swaps[at][0]) / 1e6)
+    return {"marks": marks, "played": played, "drawing": drawing, "present": presenting}
+
+
+def fullscreen(arguments, workdir):
+    run = frame_costs(arguments, workdir, "fullscreen", arguments.fullscreen, True)
+    marks, played = run["marks"], run["played"]
     per_second = []
     second = marks["begin"]
     while second + 1e9 <= marks["end"]:
         per_second.append(sum(1 for t in played if second <= t < second + 1e9))
         second += 1e9
-    # Each frame from the end of its slot's wait: the drawing up to the swap,
-    # and the swap (which waits for the software renderer and hands the
-    # picture to the server).
-    swaps = []
-    read_trace(os.path.join(workdir, "fullscreen.trace"), swaps)
-    drawing, swapping = [], []
-    for slot in slots:
-        following = [swap for swap in swaps if swap[0] >= slot]
-        if following and marks["begin"] <= slot <= marks["end"]:
-            drawing.append((following[0][0] - slot) / 1e6)
-            swapping.append((following[0][1] - following[0][0]) / 1e6)
-    print("fullscreen_drawing_ms_median %.2f" % percentile(drawing, 0.5))
-    print("fullscreen_swap_ms_median %.2f" % percentile(swapping, 0.5))
+    print("fullscreen_drawing_ms_median %.2f" % percentile(run["drawing"], 0.5))
+    print("fullscreen_swap_ms_median %.2f" % percentile(run["present"], 0.5))
     print("fullscreen_fps_median %d" % percentile(per_second, 0.5))
     print("fullscreen_fps_min %d" % min(per_second))
     print("fullscreen_fps_mean %.1f" % ((len(played) - 1) / ((played[-1] - played[0]) / 1e9)))
+
+
+def window_versus_full(arguments, workdir):
+    """The frame cost (drawing plus present) in the window and full screen
+    on each screen size, the two modes started in turn --rounds times (the
+    order swapped every round), so that the machine's load falls on both
+    alike. Per size: the medians of each mode over all its frames, their
+    ratio, and the lowest and highest ratio of one round's pair."""
+    for screen in arguments.screens.split(","):
+        costs = {"window": [], "full": []}
+        parts = {"window": ([], []), "full": ([], [])}
+        ratios = []
+        for round_number in range(arguments.rounds):
+            order = ("window", "full") if round_number % 2 == 0 else ("full", "window")
+            medians = {}
+            for mode in order:
+                run = frame_costs(arguments, workdir, "%s-%s-%d" % (mode, screen, round_number), screen,
+                                  mode == "full")
+                total = [d + p for d, p in zip(run["drawing"], run["present"])]
+                costs[mode] += total
+                parts[mode][0].extend(run["drawing"])
+                parts[mode][1].extend(run["present"])
+                medians[mode] = percentile(total, 0.5)
+            ratios.append(medians["full"] / medians["window"])
+        key = screen.replace("x", "_")
+        for mode in ("window", "full"):
+            print("%s_%s_frame_ms_median %.2f" % (mode, key, percentile(costs[mode], 0.5)))
+            print("%s_%s_frame_ms_p90 %.2f" % (mode, key, percentile(costs[mode], 0.9)))
+            print("%s_%s_drawing_ms_median %.2f" % (mode, key, percentile(parts[mode][0], 0.5)))
+            print("%s_%s_present_ms_median %.2f" % (mode, key, percentile(parts[mode][1], 0.5)))
+        print("ratio_%s %.2f" % (key, percentile(costs["full"], 0.5) / percentile(costs["window"], 0.5)))
+        print("ratio_%s_rounds %.2f %.2f" % (key, min(ratios), max(ratios)))
 
 
 def main():
@@ -251,6 +296,9 @@ def main():
     parser.add_argument("--game-cpus", default="")
     parser.add_argument("--server-cpus", default="")
     parser.add_argument("--manager", default="matchbox-window-manager")
+    parser.add_argument("--window-versus-full", metavar="SIZES", dest="screens",
+                        help="comma-separated WIDTHxHEIGHT screens: window and full screen in turn on each")
+    parser.add_argument("--rounds", type=int, default=3)
     arguments = parser.parse_args()
     arguments.game = os.path.abspath(arguments.game)
     arguments.trace_lib = os.path.abspath(arguments.trace_lib)
@@ -258,7 +306,9 @@ def main():
         arguments.versus = os.path.abspath(arguments.versus)
     workdir = tempfile.mkdtemp(prefix="vantar-pacing-")
     try:
-        if arguments.fullscreen:
+        if arguments.screens:
+            window_versus_full(arguments, workdir)
+        elif arguments.fullscreen:
             fullscreen(arguments, workdir)
         elif arguments.startup_only:
             startup(arguments, workdir)
