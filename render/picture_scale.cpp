@@ -84,7 +84,28 @@ void blendRows(const std::uint16_t* upper, const std::uint16_t* lower, int weigh
 }  // namespace
 
 void widenRgb565(const std::uint16_t* source, std::uint32_t* target, std::size_t pixels) {
-    for (std::size_t i = 0; i < pixels; ++i) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Eight pixels at a time, each channel in a 16-bit lane: its bits moved
+    // to the top of a byte and its high bits repeated below them.
+    const __m128i redMask = _mm_set1_epi16(0xf8), greenMask = _mm_set1_epi16(0xfc);
+    const __m128i greenLow = _mm_set1_epi16(0x03), blueLow = _mm_set1_epi16(0x07);
+    const __m128i opaque = _mm_set1_epi16(static_cast<short>(0xff00));
+    for (; i + 8 <= pixels; i += 8) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
+        const __m128i red = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(p, 8), redMask), _mm_srli_epi16(p, 13));
+        const __m128i green = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(p, 3), greenMask),
+                                           _mm_and_si128(_mm_srli_epi16(p, 9), greenLow));
+        const __m128i blue = _mm_or_si128(_mm_and_si128(_mm_slli_epi16(p, 3), redMask),
+                                          _mm_and_si128(_mm_srli_epi16(p, 2), blueLow));
+        // Blue and green below, red and the opaque alpha above: 0xffRRGGBB.
+        const __m128i blueGreen = _mm_or_si128(blue, _mm_slli_epi16(green, 8));
+        const __m128i redAlpha = _mm_or_si128(red, opaque);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i), _mm_unpacklo_epi16(blueGreen, redAlpha));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i + 4), _mm_unpackhi_epi16(blueGreen, redAlpha));
+    }
+#endif
+    for (; i < pixels; ++i) {
         const std::uint32_t p = source[i];
         const std::uint32_t red = p >> 11, green = (p >> 5) & 0x3f, blue = p & 0x1f;
         target[i] = 0xff000000u | ((red << 3 | red >> 2) << 16) | ((green << 2 | green >> 4) << 8) | (blue << 3 | blue >> 2);
@@ -119,11 +140,30 @@ bool preparePictureScale(PictureScale* scale, int sourceWidth, int sourceHeight,
         scale->rowWeight[y] = static_cast<std::uint16_t>(weight);
     }
     for (auto& lane : scale->spread) lane.assign(static_cast<std::size_t>(targetWidth) * 8, 0);
+    for (auto& lane : scale->widened) lane.clear();  // made on a 16-bit picture's first use
     return true;
 }
 
-void scalePictureRows(PictureScale* scale, int lane, const std::uint32_t* source, std::uint32_t* target,
-                      int targetPitch, int firstRow, int endRow) {
+namespace {
+
+// The picture being scaled: 32-bit pixels, or 16-bit ones widened a row at
+// a time as they are needed.
+struct Source {
+    const std::uint32_t* wide;
+    const std::uint16_t* narrow;
+};
+
+const std::uint32_t* sourceRow(PictureScale* scale, int lane, Source source, int y) {
+    const std::size_t offset = static_cast<std::size_t>(y) * scale->sourceWidth;
+    if (source.wide) return source.wide + offset;
+    std::vector<std::uint32_t>& row = scale->widened[lane];
+    row.resize(static_cast<std::size_t>(scale->sourceWidth));
+    widenRgb565(source.narrow + offset, row.data(), row.size());
+    return row.data();
+}
+
+void scaleRows(PictureScale* scale, int lane, Source source, std::uint32_t* target, int targetPitch, int firstRow,
+               int endRow) {
     firstRow = std::max(firstRow, 0);
     endRow = std::min(endRow, scale->targetHeight);
     const std::size_t spreadSize = static_cast<std::size_t>(scale->targetWidth) * 4;
@@ -137,13 +177,25 @@ void scalePictureRows(PictureScale* scale, int lane, const std::uint32_t* source
             const int wanted = upper + i;
             if (spreadRows[0] == wanted || spreadRows[1] == wanted) continue;
             const int free = spreadRows[0] == upper || spreadRows[0] == upper + 1 ? 1 : 0;
-            spreadRow(*scale, source + static_cast<std::size_t>(wanted) * scale->sourceWidth, spread[free]);
+            spreadRow(*scale, sourceRow(scale, lane, source, wanted), spread[free]);
             spreadRows[free] = wanted;
         }
         const int top = spreadRows[0] == upper ? 0 : 1;
         blendRows(spread[top], spread[1 - top], scale->rowWeight[y], target + static_cast<std::size_t>(y) * targetPitch,
                   scale->targetWidth);
     }
+}
+
+}  // namespace
+
+void scalePictureRows(PictureScale* scale, int lane, const std::uint32_t* source, std::uint32_t* target,
+                      int targetPitch, int firstRow, int endRow) {
+    scaleRows(scale, lane, Source{source, nullptr}, target, targetPitch, firstRow, endRow);
+}
+
+void scaleRgb565PictureRows(PictureScale* scale, int lane, const std::uint16_t* source, std::uint32_t* target,
+                            int targetPitch, int firstRow, int endRow) {
+    scaleRows(scale, lane, Source{nullptr, source}, target, targetPitch, firstRow, endRow);
 }
 
 namespace {
@@ -154,29 +206,28 @@ void runSecondLane(PictureScale* scale) {
         scale->changed.wait(held, [scale] { return scale->jobWaiting || scale->stopping; });
         if (scale->stopping) return;
         held.unlock();
-        scalePictureRows(scale, 1, scale->jobSource, scale->jobTarget, scale->jobPitch, scale->jobFirstRow,
-                         scale->jobEndRow);
+        scaleRows(scale, 1, Source{scale->jobSource, scale->jobNarrowSource}, scale->jobTarget, scale->jobPitch,
+                  scale->jobFirstRow, scale->jobEndRow);
         held.lock();
         scale->jobWaiting = false;
         scale->changed.notify_all();
     }
 }
 
-}  // namespace
-
-void scalePicture(PictureScale* scale, const std::uint32_t* source, std::uint32_t* target, int targetPitch) {
+void scaleOnLanes(PictureScale* scale, Source source, std::uint32_t* target, int targetPitch) {
     const int rows = scale->targetHeight;
     // Asked once, not at every picture: the count is a question to the system.
     if (scale->lanes == 0) scale->lanes = std::thread::hardware_concurrency() >= 2 ? 2 : 1;
     if (!scale->helper.joinable() && scale->lanes == 2) scale->helper = std::thread(runSecondLane, scale);
     if (!scale->helper.joinable() || rows < 2) {
-        scalePictureRows(scale, 0, source, target, targetPitch, 0, rows);
+        scaleRows(scale, 0, source, target, targetPitch, 0, rows);
         return;
     }
     const int middle = rows / 2;
     {
         std::lock_guard<std::mutex> held(scale->lock);
-        scale->jobSource = source;
+        scale->jobSource = source.wide;
+        scale->jobNarrowSource = source.narrow;
         scale->jobTarget = target;
         scale->jobPitch = targetPitch;
         scale->jobFirstRow = middle;
@@ -184,9 +235,19 @@ void scalePicture(PictureScale* scale, const std::uint32_t* source, std::uint32_
         scale->jobWaiting = true;
     }
     scale->changed.notify_all();
-    scalePictureRows(scale, 0, source, target, targetPitch, 0, middle);
+    scaleRows(scale, 0, source, target, targetPitch, 0, middle);
     std::unique_lock<std::mutex> held(scale->lock);
     scale->changed.wait(held, [scale] { return !scale->jobWaiting; });
+}
+
+}  // namespace
+
+void scalePicture(PictureScale* scale, const std::uint32_t* source, std::uint32_t* target, int targetPitch) {
+    scaleOnLanes(scale, Source{source, nullptr}, target, targetPitch);
+}
+
+void scaleRgb565Picture(PictureScale* scale, const std::uint16_t* source, std::uint32_t* target, int targetPitch) {
+    scaleOnLanes(scale, Source{nullptr, source}, target, targetPitch);
 }
 
 void stopPictureScale(PictureScale* scale) {
