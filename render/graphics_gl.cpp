@@ -726,17 +726,16 @@ bool GlDevice::scaleByProcessor(const PresentArea& area, int drawableWidth, int 
     if (processorScaleRefused || surface->w != drawableWidth || surface->h != drawableHeight) return false;
     if (!preparePictureScale(&pictureScale, width, height, area.width, area.height)) return false;
     const std::size_t pixels = static_cast<std::size_t>(width) * height;
-    picturePixels.resize(pixels);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
     if (format == D3DFMT_R5G6B5) {
         // Read as it is stored, a copy; the renderer's own widening on the
-        // way out costs more than the scaling.
+        // way out costs more than the scaling, which widens row by row.
         narrowPixels.resize(pixels);
         glPixelStorei(GL_PACK_ALIGNMENT, 2);
         glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, narrowPixels.data());
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        widenRgb565(narrowPixels.data(), picturePixels.data(), pixels);
     } else {
+        picturePixels.resize(pixels);
         readArgbPixels(width, height, picturePixels.data());
     }
     // Black bars, once for each new window memory; the picture covers the
@@ -749,7 +748,10 @@ bool GlDevice::scaleByProcessor(const PresentArea& area, int drawableWidth, int 
     }
     const int pitch = surface->pitch / 4;
     auto* corner = static_cast<std::uint32_t*>(surface->pixels) + static_cast<std::size_t>(area.y) * pitch + area.x;
-    scalePicture(&pictureScale, picturePixels.data(), corner, pitch);
+    if (format == D3DFMT_R5G6B5)
+        scaleRgb565Picture(&pictureScale, narrowPixels.data(), corner, pitch);
+    else
+        scalePicture(&pictureScale, picturePixels.data(), corner, pitch);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     return true;
 }
