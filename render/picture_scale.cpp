@@ -6,6 +6,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#define VANTAR_SCALE_AVX2 1  // a second build of both passes, taken where the processor has AVX2
+#endif
 
 namespace {
 
@@ -27,21 +31,21 @@ void samplePosition(int i, int sourceSize, int targetSize, int* first, int* weig
 }
 
 // The first pass: source row `y` spread to the target's width, each channel
-// (texel * (1 - w) + next * w) / 2 in 16 bits: at most 255 * 128, which
-// leaves the sign bit free for the second pass's signed products.
+// texel * (1 - w) + next * w in 1/256 levels, which fits 16 bits unsigned
+// (255 * 256 at most) and loses nothing.
 void spreadRow(const PictureScale& scale, const std::uint32_t* sourceRow, std::uint16_t* out) {
-    const std::int16_t* weights = scale.columnWeights.data();
+    const std::uint16_t* weights = scale.columnWeights.data();
     int x = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
-    // The texel and the next, each channel in 16 bits, times their weights
-    // (the products fit: 255 * 256 at most), the two halves added.
+    // The texel and the next, each channel in 16 bits, times their weights,
+    // the two halves added.
     auto weightedPair = [&](int at) {
         __m128i pair = _mm_unpacklo_epi8(
             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(sourceRow + scale.column[at])), zero);
         __m128i weighted =
             _mm_mullo_epi16(pair, _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + 8 * at)));
-        return _mm_srli_epi16(_mm_add_epi16(weighted, _mm_srli_si128(weighted, 8)), 1);
+        return _mm_add_epi16(weighted, _mm_srli_si128(weighted, 8));
     };
     for (; x + 2 <= scale.targetWidth; x += 2)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * x),
@@ -50,36 +54,100 @@ void spreadRow(const PictureScale& scale, const std::uint32_t* sourceRow, std::u
     for (; x < scale.targetWidth; ++x) {
         const auto* pair = reinterpret_cast<const std::uint8_t*>(sourceRow + scale.column[x]);
         for (int c = 0; c < 4; ++c)
-            out[4 * x + c] = static_cast<std::uint16_t>(
-                (pair[c] * weights[8 * x + c] + pair[c + 4] * weights[8 * x + 4 + c]) >> 1);
+            out[4 * x + c] = static_cast<std::uint16_t>(pair[c] * weights[8 * x + c] + pair[c + 4] * weights[8 * x + 4 + c]);
     }
 }
 
-// The second pass: two spread rows blended by the row's weight and rounded
-// once: the pixel is its four texels by both weights, within a level.
+// One channel of the second pass: the upper and lower spread values by
+// their weights, each product's high half in 1/128 levels (the weights
+// shifted up by 7 bits, as _mm_mulhi_epu16 takes them), then rounded: the
+// pixel is its four texels by both weights, within a level.
+inline int blendChannel(unsigned upper, unsigned lower, unsigned upperWeight, unsigned lowerWeight) {
+    return static_cast<int>(((upper * upperWeight >> 16) + (lower * lowerWeight >> 16) + 64) >> 7);
+}
+
+// The second pass: two spread rows blended by the row's weight.
 void blendRows(const std::uint16_t* upper, const std::uint16_t* lower, int weight, std::uint32_t* out,
                int pixels) {
     auto* bytes = reinterpret_cast<std::uint8_t*>(out);
     const int channels = pixels * 4;
+    const unsigned upperWeight = static_cast<unsigned>(WeightOne - weight) << 7;
+    const unsigned lowerWeight = static_cast<unsigned>(weight) << 7;
     int k = 0;
 #if defined(__SSE2__)
-    const __m128i weights = _mm_set_epi16(static_cast<short>(weight), static_cast<short>(WeightOne - weight),
-                                          static_cast<short>(weight), static_cast<short>(WeightOne - weight),
-                                          static_cast<short>(weight), static_cast<short>(WeightOne - weight),
-                                          static_cast<short>(weight), static_cast<short>(WeightOne - weight));
-    const __m128i rounding = _mm_set1_epi32(16384);
-    for (; k + 8 <= channels; k += 8) {
-        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(upper + k));
-        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lower + k));
-        __m128i low = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(a, b), weights), rounding), 15);
-        __m128i high = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(a, b), weights), rounding), 15);
-        __m128i words = _mm_packs_epi32(low, high);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes + k), _mm_packus_epi16(words, words));
-    }
+    const __m128i upperWeights = _mm_set1_epi16(static_cast<short>(upperWeight));
+    const __m128i lowerWeights = _mm_set1_epi16(static_cast<short>(lowerWeight));
+    const __m128i rounding = _mm_set1_epi16(64);
+    auto blend = [&](int at) {
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(upper + at));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lower + at));
+        __m128i sum = _mm_add_epi16(_mm_mulhi_epu16(a, upperWeights), _mm_mulhi_epu16(b, lowerWeights));
+        return _mm_srli_epi16(_mm_add_epi16(sum, rounding), 7);
+    };
+    for (; k + 16 <= channels; k += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + k), _mm_packus_epi16(blend(k), blend(k + 8)));
 #endif
-    for (; k < channels; ++k)
-        bytes[k] = static_cast<std::uint8_t>((upper[k] * (WeightOne - weight) + lower[k] * weight + 16384) >> 15);
+    for (; k < channels; ++k) bytes[k] = static_cast<std::uint8_t>(blendChannel(upper[k], lower[k], upperWeight, lowerWeight));
 }
+
+#if defined(VANTAR_SCALE_AVX2)
+// Both passes again, twice as wide: the same sums in the same order, so the
+// same pixels.
+#define AVX2_CODE __attribute__((target("avx2")))
+
+// Two columns' texel pairs, widened to 16 bits and weighted: each 128-bit
+// lane holds one column's texel and next; their sum is the lane's low half.
+AVX2_CODE inline __m256i weightedPairs(const PictureScale& scale, const std::uint32_t* sourceRow, int at) {
+    __m128i pairs = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(sourceRow + scale.column[at])),
+                                       _mm_loadl_epi64(reinterpret_cast<const __m128i*>(sourceRow + scale.column[at + 1])));
+    __m256i weighted =
+        _mm256_mullo_epi16(_mm256_cvtepu8_epi16(pairs),
+                           _mm256_loadu_si256(reinterpret_cast<const __m256i*>(scale.columnWeights.data() + 8 * at)));
+    return _mm256_add_epi16(weighted, _mm256_srli_si256(weighted, 8));
+}
+
+AVX2_CODE void spreadRowAvx2(const PictureScale& scale, const std::uint32_t* sourceRow, std::uint16_t* out) {
+    const std::uint16_t* weights = scale.columnWeights.data();
+    int x = 0;
+    for (; x + 4 <= scale.targetWidth; x += 4) {
+        // Columns x, x + 2 | x + 1, x + 3, put in order.
+        __m256i four = _mm256_unpacklo_epi64(weightedPairs(scale, sourceRow, x), weightedPairs(scale, sourceRow, x + 2));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * x), _mm256_permute4x64_epi64(four, 0xD8));
+    }
+    for (; x < scale.targetWidth; ++x) {
+        const auto* pair = reinterpret_cast<const std::uint8_t*>(sourceRow + scale.column[x]);
+        for (int c = 0; c < 4; ++c)
+            out[4 * x + c] = static_cast<std::uint16_t>(pair[c] * weights[8 * x + c] + pair[c + 4] * weights[8 * x + 4 + c]);
+    }
+}
+
+AVX2_CODE inline __m256i blendSixteen(const std::uint16_t* upper, const std::uint16_t* lower, __m256i upperWeights,
+                                      __m256i lowerWeights) {
+    __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(upper));
+    __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lower));
+    __m256i sum = _mm256_add_epi16(_mm256_mulhi_epu16(a, upperWeights), _mm256_mulhi_epu16(b, lowerWeights));
+    return _mm256_srli_epi16(_mm256_add_epi16(sum, _mm256_set1_epi16(64)), 7);
+}
+
+AVX2_CODE void blendRowsAvx2(const std::uint16_t* upper, const std::uint16_t* lower, int weight, std::uint32_t* out,
+                             int pixels) {
+    auto* bytes = reinterpret_cast<std::uint8_t*>(out);
+    const int channels = pixels * 4;
+    const unsigned upperWeight = static_cast<unsigned>(WeightOne - weight) << 7;
+    const unsigned lowerWeight = static_cast<unsigned>(weight) << 7;
+    const __m256i upperWeights = _mm256_set1_epi16(static_cast<short>(upperWeight));
+    const __m256i lowerWeights = _mm256_set1_epi16(static_cast<short>(lowerWeight));
+    int k = 0;
+    for (; k + 32 <= channels; k += 32) {
+        // The pack works lane by lane: its quarters put back in order.
+        __m256i packed = _mm256_packus_epi16(blendSixteen(upper + k, lower + k, upperWeights, lowerWeights),
+                                             blendSixteen(upper + k + 16, lower + k + 16, upperWeights, lowerWeights));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(bytes + k), _mm256_permute4x64_epi64(packed, 0xD8));
+    }
+    for (; k < channels; ++k) bytes[k] = static_cast<std::uint8_t>(blendChannel(upper[k], lower[k], upperWeight, lowerWeight));
+}
+
+#endif
 
 }  // namespace
 
@@ -118,6 +186,9 @@ bool preparePictureScale(PictureScale* scale, int sourceWidth, int sourceHeight,
     if (scale->sourceWidth == sourceWidth && scale->sourceHeight == sourceHeight &&
         scale->targetWidth == targetWidth && scale->targetHeight == targetHeight)
         return true;
+#if defined(VANTAR_SCALE_AVX2)
+    scale->avx2 = __builtin_cpu_supports("avx2");
+#endif
     scale->sourceWidth = sourceWidth;
     scale->sourceHeight = sourceHeight;
     scale->targetWidth = targetWidth;
@@ -128,8 +199,8 @@ bool preparePictureScale(PictureScale* scale, int sourceWidth, int sourceHeight,
         int weight = 0;
         samplePosition(x, sourceWidth, targetWidth, &scale->column[x], &weight);
         for (int c = 0; c < 4; ++c) {
-            scale->columnWeights[8 * x + c] = static_cast<std::int16_t>(WeightOne - weight);
-            scale->columnWeights[8 * x + 4 + c] = static_cast<std::int16_t>(weight);
+            scale->columnWeights[8 * x + c] = static_cast<std::uint16_t>(WeightOne - weight);
+            scale->columnWeights[8 * x + 4 + c] = static_cast<std::uint16_t>(weight);
         }
     }
     scale->row.assign(targetHeight, 0);
@@ -177,12 +248,21 @@ void scaleRows(PictureScale* scale, int lane, Source source, std::uint32_t* targ
             const int wanted = upper + i;
             if (spreadRows[0] == wanted || spreadRows[1] == wanted) continue;
             const int free = spreadRows[0] == upper || spreadRows[0] == upper + 1 ? 1 : 0;
-            spreadRow(*scale, sourceRow(scale, lane, source, wanted), spread[free]);
+            const std::uint32_t* row = sourceRow(scale, lane, source, wanted);
+#if defined(VANTAR_SCALE_AVX2)
+            if (scale->avx2) spreadRowAvx2(*scale, row, spread[free]);
+            else
+#endif
+            spreadRow(*scale, row, spread[free]);
             spreadRows[free] = wanted;
         }
         const int top = spreadRows[0] == upper ? 0 : 1;
-        blendRows(spread[top], spread[1 - top], scale->rowWeight[y], target + static_cast<std::size_t>(y) * targetPitch,
-                  scale->targetWidth);
+        std::uint32_t* out = target + static_cast<std::size_t>(y) * targetPitch;
+#if defined(VANTAR_SCALE_AVX2)
+        if (scale->avx2) blendRowsAvx2(spread[top], spread[1 - top], scale->rowWeight[y], out, scale->targetWidth);
+        else
+#endif
+        blendRows(spread[top], spread[1 - top], scale->rowWeight[y], out, scale->targetWidth);
     }
 }
 

@@ -16,7 +16,8 @@ struct PictureScale {
     int sourceWidth = 0, sourceHeight = 0;
     int targetWidth = 0, targetHeight = 0;
     std::vector<int> column, row;
-    std::vector<std::int16_t> columnWeights;  // 256 - w four times, then w four times, a column
+    bool avx2 = false;  // both passes in 256-bit vectors, where the processor has them (the same pixels)
+    std::vector<std::uint16_t> columnWeights;  // 256 - w four times, then w four times, a column
     std::vector<std::uint16_t> rowWeight;
     std::vector<std::uint16_t> spread[2];     // each lane's two source rows spread to the target's width
     std::vector<std::uint32_t> widened[2];    // each lane's 16-bit source row widened, before it is spread

@@ -57,8 +57,13 @@ TEST(PictureScale, EveryPixelIsWithinOneLevelOfExactLinearFiltering) {
         const int middle = c.targetHeight / 3;
         scalePictureRows(&scale, 1, source.data(), banded.data(), pitch, 0, middle);
         scalePictureRows(&scale, 1, source.data(), banded.data(), pitch, middle, c.targetHeight);
+        // And with 128-bit vectors only, where the processor has wider ones.
+        std::vector<std::uint32_t> narrower(target.size(), border);
+        scale.avx2 = false;
+        scalePictureRows(&scale, 0, source.data(), narrower.data(), pitch, 0, c.targetHeight);
         stopPictureScale(&scale);
         ASSERT_EQ(banded, target);
+        ASSERT_EQ(narrower, target);
         int worst = 0;
         for (int y = 0; y < c.targetHeight; ++y) {
             for (int x = 0; x < c.targetWidth; ++x) {
