@@ -19,6 +19,7 @@
 #                                          (render/font_family.h) and GL loading
 #   VANTAR_TONEBOX_KIND, VANTAR_TONEBOX_SOURCES  SHARED (loaded at run time) or
 #                                          STATIC (linked in, with its table)
+#   VANTAR_TONEBOX_BUFFER_FRAMES           the sound library's mixing buffer, in frames
 #   VANTAR_TOOLS                           the fragments of tools/ this platform builds
 #   VANTAR_PACKAGE                         how the platform ships the game (run last)
 # Sources are named from the top of the checkout.

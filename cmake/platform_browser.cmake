@@ -30,5 +30,8 @@ set(VANTAR_GL_SOURCES render/font_family_data.cpp)
 set(VANTAR_GL_LIBRARIES)
 set(VANTAR_TONEBOX_KIND STATIC)
 set(VANTAR_TONEBOX_SOURCES tonebox/tonebox_linked.cpp)
+# A page mixes on its own thread between animation frames, which may be
+# 50 ms apart: a buffer of 5.8 ms would run dry between two.
+set(VANTAR_TONEBOX_BUFFER_FRAMES 2048)
 set(VANTAR_TOOLS)
 set(VANTAR_PACKAGE ${CMAKE_SOURCE_DIR}/web/page.cmake)
