@@ -306,7 +306,21 @@ struct GlDevice final : Counted<IDirect3DDevice8> {
     bool samplerDirty = true;
     bool arraysEnabled[4] = {false, false, false, false};
 
+    // The warm-up's device (createDeviceOnCurrentContext) has no window:
+    // it draws on the context current on its thread, into that context's
+    // drawable, of the size it had when the device was made.
+    int hiddenWidth = 0, hiddenHeight = 0;
+    void drawableSize(int* w, int* h) const {
+        if (window == nullptr) {
+            *w = hiddenWidth;
+            *h = hiddenHeight;
+        } else {
+            SDL_GL_GetDrawableSize(window, w, h);
+        }
+    }
+
     bool makeCurrent() {
+        if (window == nullptr) return true;
         if (SDL_GL_GetCurrentContext() == context) return true;
         return SDL_GL_MakeCurrent(window, context) == 0;
     }
@@ -451,7 +465,7 @@ bool GlDevice::initialise() {
     // The window's memory as the window system has it (shared with the X
     // server where it can be): else SDL would make it a texture of a
     // renderer of its own, on a second context of this window.
-    if (softwareRenderer) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (softwareRenderer && window != nullptr) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     glGenVertexArrays(1, &streamArray);
     glGenBuffers(1, &streamBuffer);
     glBindVertexArray(streamArray);
@@ -502,7 +516,7 @@ void GlDevice::destroy() {
         if (textSampler != 0) glDeleteSamplers(1, &textSampler);
         if (copySampler != 0) glDeleteSamplers(1, &copySampler);
         if (copyProgram != 0) glDeleteProgram(copyProgram);
-        SDL_GL_MakeCurrent(window, nullptr);
+        if (window != nullptr) SDL_GL_MakeCurrent(window, nullptr);
     }
     if (context != nullptr) SDL_GL_DeleteContext(context);
     delete this;
@@ -645,7 +659,7 @@ void GlDevice::openFrame() {
     if (frameOpen) return;
     frameOpen = true;
     int drawableWidth = 0, drawableHeight = 0;
-    SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
+    drawableSize(&drawableWidth, &drawableHeight);
     bool direct = !previous.copy && drawableWidth == width && drawableHeight == height && format == D3DFMT_X8R8G8B8 &&
                   windowLikeBackBuffer && (!depthBuffer || windowHasDepth);
     if (direct != drawingDirect) {
@@ -760,11 +774,15 @@ HRESULT GlDevice::Present(const RECT*, const RECT*, WindowHandle, const void*) {
     if (!makeCurrent()) return D3D_OK;
     openFrame();  // a Present with nothing drawn shows the picture again
     surfacePresent = false;
-    if (!drawingDirect) copyToWindow();
-    if (surfacePresent)
-        SDL_UpdateWindowSurface(window);
-    else
-        SDL_GL_SwapWindow(window);
+    if (window == nullptr) {
+        glFlush();  // nothing to show: the warm-up only wants the frame's draws made
+    } else {
+        if (!drawingDirect) copyToWindow();
+        if (surfacePresent)
+            SDL_UpdateWindowSurface(window);
+        else
+            SDL_GL_SwapWindow(window);
+    }
     frameOpen = false;
     for (RepeatedDraw& r : repeats)
         if (r.lastFrame != 0 && r.lastFrame + 2 <= frameNumber) forgetRepeat(r);
@@ -1670,4 +1688,22 @@ void useFramePath(IDirect3DDevice8* device, const char* previousParts) {
     ours->previous = previousFrameOf(previousParts);
     ours->frameOpen = false;
     ours->appliedValid = false;
+}
+
+IDirect3DDevice8* createDeviceOnCurrentContext(const D3DPRESENT_PARAMETERS& parameters) {
+    if (!glVersionSupported()) return nullptr;
+    GLint viewport[4] = {0, 0, 0, 0};  // a context's first viewport is its drawable
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    auto* made = new (std::nothrow) GlDevice;
+    if (made == nullptr) return nullptr;
+    made->hiddenWidth = viewport[2];
+    made->hiddenHeight = viewport[3];
+    D3DFORMAT colourFormat = parameters.BackBufferFormat == D3DFMT_R5G6B5 ? D3DFMT_R5G6B5 : D3DFMT_X8R8G8B8;
+    if (!made->initialise() ||
+        !made->createBackBuffer(static_cast<int>(parameters.BackBufferWidth), static_cast<int>(parameters.BackBufferHeight),
+                                colourFormat, parameters.EnableAutoDepthStencil != 0)) {
+        made->Release();
+        return nullptr;
+    }
+    return made;
 }

@@ -26,6 +26,8 @@ extern GraphicsResources graphics;
 
 // 1 when the device exists; 0 after showing why not.
 int initGraphics();
+// The four textures, on graphics.device (initGraphics does it after the device).
+void loadTextures();
 // Textures in slot order, then the device, then the Direct3D object.
 void releaseGraphics();
 void setSceneMaterial();
