@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/first_frames_warm_up.h"
 #include "app/game_journal.h"
 #include "app/main_loop.h"
 #include "platform/window_system.h"
@@ -78,6 +79,7 @@ int main(int argc, char** argv)
     const int opened = openGameJournal(journal);
     if (opened != ExitNormal) return opened;
     setPromptWarmUp(warmUpForStartUp);
+    setPromptWarmUpFrames(drawFirstFramesForWarmUp);
     int status = WinMain(nullptr, nullptr, "", ShowDefault);
     if (!closeGameJournal()) status = ExitFailure;
     return status;

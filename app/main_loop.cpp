@@ -1,5 +1,6 @@
 #include "app/main_loop.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -26,6 +27,8 @@ constexpr int MessagesPerPass = 3;
 // enough that the game goes on at once when it comes back to the front.
 constexpr std::uint32_t BackgroundWait = 20;  // ms
 
+std::atomic<int> chosenScreenMode{-1};
+
 // Every start-up failure is told twice: in a box for the player, and on
 // standard error for whoever launched the game.
 void reportFailure(const char* what, bool showBox)
@@ -40,6 +43,7 @@ int WinMain(void* instance, void*, const char*, int showCommand)
 {
     // Anything but Yes, a failed box included, is a window.
     fullScreen = messageBox("FULL SCREEN ?", "screen mode", MB_YESNO) == IDYES ? 1 : 0;
+    chosenScreenMode = fullScreen;
     if (!createGameWindow(instance, showCommand)) return ExitFailure;
     if (!startUp()) {
         reportFailure("graphics start-up failed", false);  // initGraphics showed its own box
@@ -49,6 +53,8 @@ int WinMain(void* instance, void*, const char*, int showCommand)
     shutDown();
     return ExitNormal;
 }
+
+int screenModeChosen() { return chosenScreenMode; }
 
 bool createGameWindow(void* instance, int showCommand)
 {

@@ -97,6 +97,9 @@ def run_game(arguments, workdir, name, session, screen=None, game=None, full=Tru
         started = time.monotonic_ns()
         process = subprocess.Popen(pinned(arguments.game_cpus) + [game or arguments.game], cwd=REPO_ROOT, env=env,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # A person reads the box before answering; the time it stands open
+        # is not counted, what the game does meanwhile is.
+        time.sleep(getattr(arguments, "answer_after", 0.0))
         if screen:
             e2e.answer_prompt(xvfb, "Return" if full else "Escape")
             wait_for("the game window", settled(lambda: xvfb.viewable_window_named("vantar")), seconds=20)
@@ -299,6 +302,8 @@ def main():
     parser.add_argument("--window-versus-full", metavar="SIZES", dest="screens",
                         help="comma-separated WIDTHxHEIGHT screens: window and full screen in turn on each")
     parser.add_argument("--rounds", type=int, default=3)
+    parser.add_argument("--answer-after", type=float, default=0.0, metavar="SECONDS",
+                        help="answer the screen-mode prompt no sooner than SECONDS after the process start")
     arguments = parser.parse_args()
     arguments.game = os.path.abspath(arguments.game)
     arguments.trace_lib = os.path.abspath(arguments.trace_lib)
