@@ -6,10 +6,10 @@
 #include "app/app_state.h"
 #include "app/game_journal.h"
 #include "app/input.h"
+#include "app/tick.h"
 #include "game/game_state.h"
 #include "game/random.h"
 #include "platform/timer.h"
-#include "platform/virtual_keys.h"
 #include "platform/window_system.h"
 #include "render/graphics_resources.h"
 #include "render/scene.h"
@@ -32,6 +32,12 @@ void reportFailure(const char* what, bool showBox)
 {
     if (showBox) messageBox(what, "ERROR", MB_ICONERROR);
     std::fprintf(stderr, "vantar: %s\n", what);
+}
+
+// Escape ends the loop after this tick, which still runs whole.
+void endLoopOnEscape(bool escapeNewlyPressed)
+{
+    if (escapeNewlyPressed) running = 0;
 }
 
 }  // namespace
@@ -162,15 +168,10 @@ std::intptr_t handleWindowMessage(WindowHandle window, unsigned message, std::ui
 void tickFrame()
 {
     // A replayed journal that has run out ends the game before the tick.
-    if (!readTickInput()) {
+    if (!runTick(endLoopOnEscape)) {
         running = 0;
         return;
     }
-    // Escape ends the loop after this tick, which still runs whole.
-    if (newlyPressed(VK_ESCAPE)) running = 0;
-    advancePhase();
-    endTick();
-    recentreCursor();
     renderFrame();
     waitFrameSlot();
     countFrame();

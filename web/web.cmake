@@ -18,7 +18,8 @@ add_subdirectory(app)
 # vantar-sim under node: plain files and standard streams through node's
 # own file system, compiled before main runs, exit status kept.
 add_library(vantar_sim_core STATIC tools/sim_runner.cpp)
-target_link_libraries(vantar_sim_core PUBLIC vantar_input vantar_game vantar_journal vantar_platform_scripted)
+target_link_libraries(vantar_sim_core PUBLIC vantar_tick vantar_input vantar_game vantar_journal
+                                             vantar_platform_scripted)
 add_executable(vantar-sim tools/vantar_sim.cpp)
 target_link_libraries(vantar-sim PRIVATE vantar_sim_core)
 target_link_options(vantar-sim PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1

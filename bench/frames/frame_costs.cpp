@@ -7,7 +7,7 @@
 // waits for it), and reports the median and the 99th percentile, and both as
 // a share of the 20 ms frame slot. EmptyFrame is the floor under them: a
 // clear and a present, nothing drawn. PlayTick runs whole Play ticks, the
-// match moving (keyboard, advancePhase, cursor, renderFrame), and counts the
+// match moving (the game's runTick, then renderFrame), and counts the
 // heap allocations made on the game's thread per tick: all of them, and
 // those our own code asks for (the rest are the GL driver's).
 //
@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "app/app_state.h"
-#include "app/input.h"
+#include "app/tick.h"
 #include "bench/frames/allocation_counter.h"
 #include "game/game_state.h"
 #include "platform/window_system.h"
@@ -182,15 +182,15 @@ void versusFrame(benchmark::State& state, void (*setUp)(), void (*draw)())
     state.counters["ratio_median"] = percentile(ratios, 50);
 }
 
+void ignoreEscape(bool) {}
+
 // Whole Play ticks with the match moving; a goal's banner is skipped by
 // setting up the rally again, outside the timing and the count.
 void playTick(benchmark::State& state)
 {
     setUpPlay();
     for (int i = 0; i < 50; ++i) {  // the first frames settle the driver's caches
-        sampleKeyboard();
-        advancePhase();
-        recentreCursor();
+        runTick(ignoreEscape);
         renderFrame();
     }
     finishDrawing(graphics.device);
@@ -201,9 +201,7 @@ void playTick(benchmark::State& state)
         if (gameState.phase != Play) setUpPlay();
         const AllocationCount before = allocationsOnThisThread();
         const auto start = Clock::now();
-        sampleKeyboard();
-        advancePhase();
-        recentreCursor();
+        runTick(ignoreEscape);
         renderFrame();
         finishDrawing(graphics.device);
         const auto end = Clock::now();
