@@ -75,7 +75,7 @@ void animationFrame()
     const int ticks = ticksDue(timeGetTime());
     for (int i = 0; i < ticks; ++i) tick();
     // Only the last tick's picture would be seen.
-    if (ticks > 0) renderFrame();
+    if (ticks > 0) renderFrame(speedMeter.framesPerSecond);
 }
 
 EM_BOOL visibilityChanged(int, const EmscriptenVisibilityChangeEvent* event, void*)
@@ -101,7 +101,7 @@ int main()
         std::fprintf(stderr, "vantar: graphics start-up failed\n");
         return ExitFailure;
     }
-    renderFrame();  // the title at once, before the first animation frame
+    renderFrame(speedMeter.framesPerSecond);  // the title at once, before the first animation frame
     emscripten_set_visibilitychange_callback(nullptr, false, visibilityChanged);
     EM_ASM(if (Module.onReady) Module.onReady(););
     emscripten_set_main_loop(animationFrame, 0, false);

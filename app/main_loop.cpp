@@ -103,7 +103,7 @@ bool createGameWindow(void* instance, int showCommand)
 bool startUp()
 {
     seedRandom(matchSeed());
-    if (!initGraphics()) {
+    if (!initGraphics(gameWindow, fullScreen)) {
         releaseGraphics();
         return false;
     }
@@ -146,7 +146,7 @@ void runMainLoop()
             // the first. On Wayland that first picture is what maps the
             // window and brings it the focus.
             if (getUpdateRect(gameWindow)) {
-                renderFrame();
+                renderFrame(speedMeter.framesPerSecond);
                 validateRect(gameWindow);
             }
             flushGameJournalWhenDue();
@@ -172,7 +172,7 @@ void tickFrame()
         running = 0;
         return;
     }
-    renderFrame();
+    renderFrame(speedMeter.framesPerSecond);
     waitFrameSlot();
     countFrame();
 }

@@ -67,7 +67,7 @@ bool startGraphics()
     }
     gameWindow = createWindow("frame_costs", "vantar", WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, width,
                               height, nullptr, false);
-    if (gameWindow == NoWindow || !initGraphics()) return false;
+    if (gameWindow == NoWindow || !initGraphics(gameWindow, fullScreen)) return false;
     loadMesh("./data/field.x", MeshField);
     loadMesh("./data/racket.x", MeshRacket);
     loadMesh("./data/disk.x", MeshDisk);
@@ -147,14 +147,17 @@ void emptyFrame()
     device->Present(nullptr, &destination, gameWindow, nullptr);
 }
 
+// The game's frame, its speed line showing the meter.
+void gameFrame() { renderFrame(speedMeter.framesPerSecond); }
+
 // The same picture, frame after frame: renderFrame and the drawing it asks.
 void phaseFrame(benchmark::State& state, void (*setUp)())
 {
     setUp();
-    timedFrame(renderFrame);
+    timedFrame(gameFrame);
     std::vector<double> times;
     times.reserve(FramesPerRun);
-    for (auto _ : state) times.push_back(timedFrame(renderFrame));
+    for (auto _ : state) times.push_back(timedFrame(gameFrame));
     reportTimes(state, times);
 }
 
@@ -191,7 +194,7 @@ void playTick(benchmark::State& state)
     setUpPlay();
     for (int i = 0; i < 50; ++i) {  // the first frames settle the driver's caches
         runTick(ignoreEscape);
-        renderFrame();
+        gameFrame();
     }
     finishDrawing(graphics.device);
     std::vector<double> times;
@@ -202,7 +205,7 @@ void playTick(benchmark::State& state)
         const AllocationCount before = allocationsOnThisThread();
         const auto start = Clock::now();
         runTick(ignoreEscape);
-        renderFrame();
+        gameFrame();
         finishDrawing(graphics.device);
         const auto end = Clock::now();
         const AllocationCount after = allocationsOnThisThread();
@@ -226,8 +229,8 @@ void BM_EmptyFrame(benchmark::State& state)
 }
 
 void BM_VersusEmpty(benchmark::State& state) { versusFrame(state, setUpPlay, emptyFrame); }
-void BM_VersusTitle(benchmark::State& state) { versusFrame(state, setUpTitle, renderFrame); }
-void BM_VersusPlay(benchmark::State& state) { versusFrame(state, setUpPlay, renderFrame); }
+void BM_VersusTitle(benchmark::State& state) { versusFrame(state, setUpTitle, gameFrame); }
+void BM_VersusPlay(benchmark::State& state) { versusFrame(state, setUpPlay, gameFrame); }
 BENCHMARK(BM_VersusEmpty)->Iterations(FramesPerRun / 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_VersusTitle)->Iterations(FramesPerRun / 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_VersusPlay)->Iterations(FramesPerRun / 2)->Unit(benchmark::kMillisecond)->UseRealTime();
