@@ -74,7 +74,7 @@ void animationFrame()
 {
     const int ticks = ticksDue(timeGetTime());
     for (int i = 0; i < ticks; ++i) tick();
-    // Only the last tick's picture would be seen.
+    // Only the last tick's frame would be seen.
     if (ticks > 0) renderFrame(speedMeter.framesPerSecond);
 }
 

@@ -140,11 +140,11 @@ void runMainLoop()
             validateRect(gameWindow);
         } else if (running) {
             // A window behind another one, minimised or destroyed stands
-            // still, and sleeps until the window system has news. Where it
-            // shows without its picture it gets the picture of the state as
-            // it stands, drawn again: the last frame, or the title before
-            // the first. On Wayland that first picture is what maps the
-            // window and brings it the focus.
+            // still, and sleeps until the window system has news. Where the
+            // window system asks for a repaint (an update region), the
+            // state as it stands is drawn again: the last frame, or the
+            // title before the first. On Wayland that first frame is what
+            // maps the window and brings it the focus.
             if (getUpdateRect(gameWindow)) {
                 renderFrame(speedMeter.framesPerSecond);
                 validateRect(gameWindow);
