@@ -8,8 +8,8 @@
 bool runTick(EscapeAnswer answerEscape)
 {
     if (!readTickInput()) return false;
-    // Escape is answered before the phase step, which runs whatever the
-    // answer: the page's return to the title is then what this tick steps.
+    // Escape is answered before the phase step, and the step runs whatever
+    // the answer: after the page's return to the title it steps the title.
     answerEscape(newlyPressed(VK_ESCAPE));
     advancePhase(playerControls);
     endTick();
