@@ -42,7 +42,7 @@ void drawFirstFramesForWarmUp()
         createGameFont(FontSmall, SmallFontHeight);
         createGameFont(FontLarge, LargeFontHeight);
         enterTitle();
-        for (int frame = 0; frame < FramesToDraw; ++frame) renderFrame();
+        for (int frame = 0; frame < FramesToDraw; ++frame) renderFrame(0);
         releaseFont(FontSmall);
         releaseFont(FontLarge);
         releaseMeshes();
