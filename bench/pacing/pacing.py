@@ -6,6 +6,10 @@ and its frame rate in full screen.
             [--versus OTHER_GAME] [--game-cpus 0,1] [--server-cpus 2]
   pacing.py GAME FRAME_TRACE_LIB --fullscreen WIDTHxHEIGHT [--seconds 20]
             [--game-cpus 0,1] [--server-cpus 2] [--manager matchbox-window-manager]
+  pacing.py GAME FRAME_TRACE_LIB --window-versus-full 1920x1080,2560x1440
+            [--rounds 3] [--seconds 8] [--game-cpus 0,1] [--server-cpus 2]
+  pacing.py GAME FRAME_TRACE_LIB --cold-versus-warm [--startups 5]
+            [--answer-after 1.0] [--game-cpus 0,1] [--server-cpus 2]
 
 The game runs from the repository root with bench/pacing's frame_trace
 preloaded (it notes the clock at each presented frame and around the
@@ -22,6 +26,13 @@ small window manager, a match is played for SECONDS, and the presented frames
 per second are counted (the whole run's median over one-second windows, and
 the run's mean). The game runs on --game-cpus with LP_NUM_THREADS set to
 their count; the X server, the manager and xdotool on --server-cpus.
+
+With --window-versus-full the frame cost (from the end of a frame's wait
+to the end of its present) is measured in the 800 x 600 window and full
+screen on each screen size, the two modes started in turn. With
+--cold-versus-warm starts with an empty shader cache alternate with starts
+that find it filled. --answer-after holds the prompt open that long from the
+process start, as a person reading it would (not counted in a start-up).
 """
 import argparse
 import os
@@ -168,6 +179,33 @@ def startup(arguments, workdir):
         print("%s_ms_max %.1f" % (prefix, max(mine["times"])))
 
 
+def cold_versus_warm(arguments, workdir):
+    """The first start a player ever makes (Mesa's shader cache empty) beside
+    a later one (the cache filled by an earlier start), in turn --startups
+    times, so that the machine's load falls on both alike: the medians of
+    each, their ratio, and the lowest and highest of each."""
+    starts = {"cold": [], "warm": []}
+    warm_cache = os.path.join(workdir, "warm-shader-cache")
+    for run in range(arguments.startups + 1):
+        for kind in ("cold", "warm"):
+            if run == 0 and kind == "cold":
+                continue  # the first round only fills the warm cache
+            cache = warm_cache if kind == "warm" else os.path.join(workdir, "cold-shader-cache-%d" % run)
+            os.environ["MESA_SHADER_CACHE_DIR"] = cache
+            name = "%s%d" % (kind, run)
+            started, (prompt, frames, _, _) = run_game(arguments, workdir, name, lambda xvfb: time.sleep(0.5))
+            if not prompt or not frames:
+                raise Failure("%s start %d: no prompt or no frame in the trace" % (kind, run))
+            if run > 0:
+                starts[kind].append((prompt[0] - started + frames[0] - prompt[1]) / 1e6)
+    del os.environ["MESA_SHADER_CACHE_DIR"]
+    for kind in ("cold", "warm"):
+        print("%s_start_ms_median %.1f" % (kind, percentile(starts[kind], 0.5)))
+        print("%s_start_ms_min %.1f" % (kind, min(starts[kind])))
+        print("%s_start_ms_max %.1f" % (kind, max(starts[kind])))
+    print("cold_warm_ratio %.2f" % (percentile(starts["cold"], 0.5) / percentile(starts["warm"], 0.5)))
+
+
 def steer(xvfb, seconds, marks):
     """A hand on the mouse for `seconds`: small moves twice a second; the
     clock at its first and last move go to marks["begin"] and marks["end"]."""
@@ -295,6 +333,8 @@ def main():
     parser.add_argument("--startups", type=int, default=5)
     parser.add_argument("--fullscreen", metavar="WIDTHxHEIGHT")
     parser.add_argument("--startup-only", action="store_true")
+    parser.add_argument("--cold-versus-warm", action="store_true",
+                        help="starts with an empty shader cache and with a filled one, in turn")
     parser.add_argument("--versus", metavar="OTHER_GAME")
     parser.add_argument("--game-cpus", default="")
     parser.add_argument("--server-cpus", default="")
@@ -313,6 +353,8 @@ def main():
     try:
         if arguments.screens:
             window_versus_full(arguments, workdir)
+        elif arguments.cold_versus_warm:
+            cold_versus_warm(arguments, workdir)
         elif arguments.fullscreen:
             fullscreen(arguments, workdir)
         elif arguments.startup_only:
