@@ -22,9 +22,10 @@ constexpr int FramesToDraw = 4;
 
 void drawFirstFramesForWarmUp()
 {
-    for (int full = 0; full < 2; ++full) {
-        const int chosen = screenModeChosen();
-        if (chosen >= 0 && chosen != full) continue;
+    // Once the player has answered, start-up waits for this thread: it stops
+    // at the next frame, and start-up draws what is left itself.
+    auto answered = [] { return screenModeChosen() >= 0; };
+    for (int full = 0; full < 2 && !answered(); ++full) {
         D3DPRESENT_PARAMETERS parameters{};
         parameters.BackBufferWidth = 800;
         parameters.BackBufferHeight = 600;
@@ -42,7 +43,7 @@ void drawFirstFramesForWarmUp()
         createGameFont(FontSmall, SmallFontHeight);
         createGameFont(FontLarge, LargeFontHeight);
         enterTitle();
-        for (int frame = 0; frame < FramesToDraw; ++frame) renderFrame(0);
+        for (int frame = 0; frame < FramesToDraw && !answered(); ++frame) renderFrame(0);
         releaseFont(FontSmall);
         releaseFont(FontLarge);
         releaseMeshes();

@@ -4,7 +4,7 @@
 
 // The title as start-up would draw it, in the window's picture and then in
 // the full screen's (16-bit, scaled), each on a device of its own made on
-// the current context and released after; a mode the player has already
-// turned down is left out. Leaves graphics and the game state as it found
-// them: empty, and the title again once start-up enters it.
+// the current context and released after; it stops at the next frame once
+// the prompt is answered. Leaves graphics as it found them, empty, and the
+// game state at the title, which start-up enters again.
 void drawFirstFramesForWarmUp();

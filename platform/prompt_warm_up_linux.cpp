@@ -176,10 +176,8 @@ void startAfterFork()
     try {
         worker = std::thread([x11, work, draw] {
             if (x11) loadGlDriver();
-            // Drawing first: what `work` prepares for the game (the fonts'
-            // atlases) would otherwise go to the drawing's own device.
-            if (x11 && draw) drawFirstFrames(draw);
             if (work) work();
+            if (x11 && draw) drawFirstFrames(draw);
         });
     } catch (const std::system_error&) {
         // No thread to spare: start-up does all of it itself, as before.
