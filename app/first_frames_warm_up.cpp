@@ -6,6 +6,9 @@
 // the cache when the game window's context draws the same frames.
 #include "app/first_frames_warm_up.h"
 
+#include <cstdlib>
+#include <cstring>
+
 #include "app/main_loop.h"
 #include "game/game_state.h"
 #include "render/gl_hidden_device.h"
@@ -13,6 +16,17 @@
 #include "render/scene.h"
 
 namespace {
+
+// Without Mesa's shader cache (the sanitizer runs turn it off) the code
+// made here would be made again for the game window.
+bool shaderCacheOff()
+{
+    const char* off = std::getenv("MESA_SHADER_CACHE_DISABLE");
+    if (!off || !*off) return false;
+    for (const char* no : {"0", "false", "no", "n", "f"})
+        if (std::strcmp(off, no) == 0) return false;
+    return true;
+}
 
 // A draw repeated unchanged takes a path of its own from its third frame
 // on (the title stands still), which the fourth frame draws.
@@ -25,7 +39,7 @@ void drawFirstFramesForWarmUp()
     // Once the player has answered, start-up waits for this thread: it stops
     // at the next frame, and start-up draws what is left itself.
     auto answered = [] { return screenModeChosen() >= 0; };
-    for (int full = 0; full < 2 && !answered(); ++full) {
+    for (int full = 0; full < 2 && !answered() && !shaderCacheOff(); ++full) {
         D3DPRESENT_PARAMETERS parameters{};
         parameters.BackBufferWidth = 800;
         parameters.BackBufferHeight = 600;

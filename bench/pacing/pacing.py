@@ -110,7 +110,7 @@ def run_game(arguments, workdir, name, session, screen=None, game=None, full=Tru
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         # A person reads the box before answering; the time it stands open
         # is not counted, what the game does meanwhile is.
-        time.sleep(getattr(arguments, "answer_after", 0.0))
+        time.sleep(arguments.answer_after)
         if screen:
             e2e.answer_prompt(xvfb, "Return" if full else "Escape")
             wait_for("the game window", settled(lambda: xvfb.viewable_window_named("vantar")), seconds=20)
