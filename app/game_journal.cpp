@@ -87,6 +87,7 @@ unsigned matchSeed()
     const unsigned seed = gameJournal.replaying ? gameJournal.replaySeed : static_cast<unsigned>(std::time(nullptr));
     char line[JournalLineCapacity];
     appendLine(gameJournal.record, line, formatJournalHeader(line, seed));
+    writePendingLines(gameJournal.record);
     return seed;
 }
 
@@ -116,13 +117,8 @@ void endTick()
         appendLine(gameJournal.trace, line, formatTraceState(line, gameJournal.ticksRun));
     }
     gameJournal.ticksRun += 1;
-    flushGameJournalWhenDue();
-}
-
-void flushGameJournalWhenDue()
-{
-    flushLineFileWhenDue(gameJournal.record);
-    flushLineFileWhenDue(gameJournal.trace);
+    writePendingLines(gameJournal.record);
+    writePendingLines(gameJournal.trace);
 }
 
 bool closeGameJournal()

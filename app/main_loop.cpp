@@ -8,6 +8,7 @@
 #include "app/input.h"
 #include "game/game_state.h"
 #include "game/random.h"
+#include "platform/process_signals.h"
 #include "platform/timer.h"
 #include "platform/virtual_keys.h"
 #include "platform/window_system.h"
@@ -40,6 +41,12 @@ int WinMain(void* instance, void*, const char*, int showCommand)
 {
     // Anything but Yes, a failed box included, is a window.
     fullScreen = messageBox("FULL SCREEN ?", "screen mode", MB_YESNO) == IDYES ? 1 : 0;
+    // Asked to end while the prompt stood open (a signal, a session ending):
+    // no screen mode was chosen, and nothing is started.
+    if (const char* request = endRequest()) {
+        std::fprintf(stderr, "vantar: ended by %s before the screen mode was chosen\n", request);
+        return ExitFailure;
+    }
     if (!createGameWindow(instance, showCommand)) return ExitFailure;
     if (!startUp()) {
         reportFailure("graphics start-up failed", false);  // initGraphics showed its own box
@@ -143,7 +150,6 @@ void runMainLoop()
                 renderFrame();
                 validateRect(gameWindow);
             }
-            flushGameJournalWhenDue();
             waitMessage(BackgroundWait);
         }
     } while (running);

@@ -12,9 +12,11 @@
 #include <deque>
 #include <string>
 
+#include "platform/process_signals.h"
 #include "platform/virtual_keys.h"
 #include "platform/window_system.h"
 #ifndef __EMSCRIPTEN__
+#include "platform/display_loss.h"
 #include "platform/prompt_warm_up.h"
 #endif
 
@@ -132,6 +134,10 @@ bool startVideo()
     if (videoRefused) return false;
     videoRefused = true;
     if (!displayNamed()) return false;
+    // The game's catchers, not SDL's: SDL's only queue a quit event, which
+    // nothing reads while a box stands open, and know no SIGHUP.
+    catchEndRequests();
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (!startVideoWithoutComposeTable()) return false;
     if (driverDrawsNowhere(SDL_GetCurrentVideoDriver())) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -140,6 +146,9 @@ bool startVideo()
     }
     videoRefused = false;
     videoStarted = true;
+#ifndef __EMSCRIPTEN__
+    watchDisplayLoss(SDL_GetCurrentVideoDriver());
+#endif
     if (!cleanupRegistered) {
         std::atexit(closeEverything);
         cleanupRegistered = true;
@@ -265,6 +274,9 @@ void takeEvent(const SDL_Event& event)
 {
     switch (event.type) {
     case SDL_QUIT:
+#ifndef __EMSCRIPTEN__
+        endIfDisplayLost(sdlWindow);
+#endif
         postOnce(WM_CLOSE);
         break;
     case SDL_WINDOWEVENT:
@@ -293,12 +305,14 @@ void takeEvent(const SDL_Event& event)
     }
 }
 
-// Takes every event SDL has.
+// Takes every event SDL has. A request to end the run closes the window,
+// as the window manager's close button does.
 void pumpEvents()
 {
     if (!videoStarted) return;
     SDL_Event event;
     while (SDL_PollEvent(&event)) takeEvent(event);
+    if (endRequest()) postOnce(WM_CLOSE);
 }
 
 }  // namespace
@@ -330,7 +344,10 @@ int messageBox(const char* text, const char* caption, unsigned style)
     if (!sdlWindow) armPromptWarmUp(std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0, promptWarmUp);
 #endif
     int answer = -1;
+    // A request to end the run takes the box down unanswered.
+    watchBoxChild();
     const int shown = SDL_ShowMessageBox(&box, &answer);
+    unwatchBoxChild();
 #ifndef __EMSCRIPTEN__
     disarmPromptWarmUp();
 #endif

@@ -13,7 +13,8 @@ target_link_libraries(PkgConfig::SDL2_TTF INTERFACE SDL2_ttf::SDL2_ttf-static)
 add_library(PkgConfig::SDL2_MIXER INTERFACE IMPORTED)
 target_link_libraries(PkgConfig::SDL2_MIXER INTERFACE SDL2_mixer::SDL2_mixer-static)
 
-add_library(vantar_platform_sdl STATIC platform/window_system_sdl.cpp platform/timer_sdl.cpp)
+add_library(vantar_platform_sdl STATIC platform/window_system_sdl.cpp platform/timer_sdl.cpp
+                                        platform/process_signals_none.cpp)
 target_link_libraries(vantar_platform_sdl PUBLIC PkgConfig::SDL2)
 
 foreach(fragment math picture_scale loaders renderer)
