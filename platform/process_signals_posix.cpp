@@ -23,8 +23,10 @@ bool catching = false;
 bool caught[EndingSignalCount];
 struct sigaction pipeAtStart;
 
-// One watched fork: the child tells its pid through the pipe, which the
-// parent reads right after the fork, before the box's wait begins.
+// The forks while a box stands: each child tells its pid through a pipe,
+// which the parent reads right after the fork, before the box's wait
+// begins. Every fork counts, not only the first: SDL shows a box that
+// failed (its child ended by a request) again on another way, zenity.
 struct ChildWatch {
     bool armed;
     bool forkHandlersSet;
@@ -73,11 +75,17 @@ void childAfterFork()
     closeWatchPipe();
 }
 
+bool openWatchPipe()
+{
+    if (pipe2(watch.pipe, O_CLOEXEC) == 0) return true;
+    watch.pipe[0] = watch.pipe[1] = -1;
+    return false;
+}
+
 // In the parent, right after the fork.
 void parentAfterFork()
 {
     if (!watch.armed) return;
-    watch.armed = false;
     close(watch.pipe[1]);
     watch.pipe[1] = -1;
     // The child writes first thing; a child gone before that closes its end
@@ -88,6 +96,8 @@ void parentAfterFork()
         got = read(watch.pipe[0], &child, sizeof child);
     } while (got < 0 && errno == EINTR);
     closeWatchPipe();
+    // Without a pipe the next fork goes unwatched.
+    watch.armed = openWatchPipe();
     if (got != static_cast<ssize_t>(sizeof child) || child <= 0) return;
     boxChild = child;
     // A request that came before the child was known.
@@ -136,13 +146,9 @@ void watchBoxChild()
         watch.forkHandlersSet = true;
     }
     closeWatchPipe();
-    // Without a pipe the box is still shown, only not watched.
-    if (pipe2(watch.pipe, O_CLOEXEC) != 0) {
-        watch.pipe[0] = watch.pipe[1] = -1;
-        return;
-    }
     watch.parent = getpid();
-    watch.armed = true;
+    // Without a pipe the box is still shown, only not watched.
+    watch.armed = openWatchPipe();
 }
 
 void unwatchBoxChild()
