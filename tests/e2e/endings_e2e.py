@@ -43,6 +43,8 @@ ENDING_SECONDS = 1.0
 MARKER_SECONDS = 1.5
 SPEED_SHARE = 0.3 if os.environ.get("VANTAR_E2E_SANITIZED") else 0.7
 UP = 2  # the journal's bit for the Up arrow
+# What libdecor says under weston, where the test leaves it no plugin.
+NOT_THE_GAMES = ("No plugins found, falling back on no decorations",)
 
 
 def start(display, arguments, workdir, record=False):
@@ -86,7 +88,7 @@ def ended(game, what, status, line):
     except subprocess.TimeoutExpired:
         raise Failure("the game was still running 5 s after %s" % what)
     took = time.monotonic() - sent
-    lines = game.stderr().splitlines()
+    lines = [text for text in game.stderr().splitlines() if text not in NOT_THE_GAMES]
     if took > ENDING_SECONDS:
         raise Failure("the game took %.2f s to end after %s" % (took, what))
     if got != status or len(lines) != (1 if line else 0) or (line and not re.fullmatch(line, lines[0])):
