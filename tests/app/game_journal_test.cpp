@@ -138,24 +138,32 @@ void pausedForTwoSeconds()
     if (scripted.waitCount == 2) running = 0;  // then the window goes
 }
 
-TEST_F(GameJournalTest, ARecordingWritesItsTicksOutDuringAPauseToo)
+TEST_F(GameJournalTest, EachTickIsOnDiskAsItEndsAndAPauseAddsNothing)
 {
     pausedJournalPath = dir + "/paused.journal";
+    const std::string trace = dir + "/paused.trace";
     JournalOptions options{};
     options.recordPath = pausedJournalPath.c_str();
+    options.tracePath = trace.c_str();
     ASSERT_EQ(openGameJournal(options), 0);
     startGame();
-    tickFrame();  // within the first second: its line waits in memory
-    ASSERT_EQ(contents(pausedJournalPath).find('\n'), std::string::npos);
+    // The header is on disk before any tick: a game killed on its way to
+    // the title keeps the seed.
+    EXPECT_TRUE(std::regex_match(contents(pausedJournalPath), std::regex("vantar-journal 1 seed [0-9]+\n")));
+    for (int tick = 1; tick <= 3; ++tick) {
+        tickFrame();
+        const std::string recorded = contents(pausedJournalPath);
+        const std::string traced = contents(trace);
+        EXPECT_EQ(std::count(recorded.begin(), recorded.end(), '\n'), 1 + tick) << recorded;
+        EXPECT_EQ(std::count(traced.begin(), traced.end(), '\n'), tick) << traced;
+    }
+    const std::string beforePause = contents(pausedJournalPath);
     scripted.foreground = NoWindow;
     scripted.duringWait = pausedForTwoSeconds;
     journalAtEachWait.clear();
     runMainLoop();
     ASSERT_EQ(journalAtEachWait.size(), 2u);
-    // The first wait begins before a second has passed; by the second a
-    // second has, and the waiting lines are on disk without a tick.
-    EXPECT_EQ(std::count(journalAtEachWait[1].begin(), journalAtEachWait[1].end(), '\n'), 2)
-        << journalAtEachWait[1];
+    for (const std::string& atWait : journalAtEachWait) EXPECT_EQ(atWait, beforePause);
     scripted.duringWait = nullptr;
 }
 
@@ -164,8 +172,8 @@ TEST_F(GameJournalTest, AJournalThatCannotBeWrittenIsToldOnceAndFailsTheRun)
     JournalOptions options{};
     options.recordPath = "/dev/full";
     ASSERT_EQ(openGameJournal(options), 0);
-    startGame();
     ::testing::internal::CaptureStderr();
+    startGame();  // the header's write fails already
     for (int i = 0; i < 3; ++i) tickFrame();
     EXPECT_FALSE(closeGameJournal());
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),

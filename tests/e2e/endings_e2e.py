@@ -36,12 +36,14 @@ import vantar_e2e as e2e  # noqa: E402
 from vantar_e2e import Failure, wait_for  # noqa: E402
 
 TICKS_PER_SECOND = 50
-# The ending's whole budget, from the signal to the exit.
-ENDING_SECONDS = 1.0
+SANITIZED = bool(os.environ.get("VANTAR_E2E_SANITIZED"))
+# The ending's whole budget, from the signal to the exit (the sanitized
+# game checks its memory for leaks on the way out).
+ENDING_SECONDS = 3.0 if SANITIZED else 1.0
 # The marker's time before the end, and the share of its ticks the game must
 # have played in it (the machine may hold it below full speed).
 MARKER_SECONDS = 1.5
-SPEED_SHARE = 0.3 if os.environ.get("VANTAR_E2E_SANITIZED") else 0.7
+SPEED_SHARE = 0.3 if SANITIZED else 0.7
 UP = 2  # the journal's bit for the Up arrow
 # What libdecor says under weston, where the test leaves it no plugin.
 NOT_THE_GAMES = ("No plugins found, falling back on no decorations",)
