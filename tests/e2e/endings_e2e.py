@@ -8,9 +8,10 @@ inherits it ignored, and a test without this would prove nothing).
                                     the prompt's child gone), a SIGKILL at the
                                     prompt (its child ends by itself), each
                                     signal in play (status 0, the journal and
-                                    trace whole); then the X server killed in
-                                    play, three times, each on a server of its
-                                    own (status 1, one line, journal whole)
+                                    trace whole); then the X server killed at
+                                    the prompt, and in play three times, each
+                                    on a server of its own (status 1, one
+                                    line; in play the journal whole)
   endings_e2e.py wayland GAME SIM   under a weston nested in an Xvfb: SIGINT at
                                     the prompt (zenity's) and the compositor
                                     killed in play (status 77, skipped, where
@@ -45,8 +46,12 @@ ENDING_SECONDS = 3.0 if SANITIZED else 1.0
 MARKER_SECONDS = 1.5
 SPEED_SHARE = 0.3 if SANITIZED else 0.7
 UP = 2  # the journal's bit for the Up arrow
-# What libdecor says under weston, where the test leaves it no plugin.
-NOT_THE_GAMES = ("No plugins found, falling back on no decorations",)
+# Lines on the game's standard error that are not the game's: libdecor's
+# under weston, where the test leaves it no plugin, and zenity's, which SDL
+# starts for a box when its own failed, here for the display gone (zenity
+# begins its warning with an empty line).
+NOT_THE_GAMES = re.compile(r"No plugins found, falling back on no decorations|"
+                           r"|\(zenity:\d+\): Gtk-WARNING \*\*: [0-9:.]+: cannot open display: .*")
 
 
 def start(display, arguments, workdir, record=False):
@@ -90,7 +95,7 @@ def ended(game, what, status, line):
     except subprocess.TimeoutExpired:
         raise Failure("the game was still running 5 s after %s" % what)
     took = time.monotonic() - sent
-    lines = [text for text in game.stderr().splitlines() if text not in NOT_THE_GAMES]
+    lines = [text for text in game.stderr().splitlines() if not NOT_THE_GAMES.fullmatch(text)]
     if took > ENDING_SECONDS:
         raise Failure("the game took %.2f s to end after %s" % (took, what))
     if got != status or len(lines) != (1 if line else 0) or (line and not re.fullmatch(line, lines[0])):
@@ -114,21 +119,26 @@ def prompt_child(game):
     return wait_for("the prompt's own process", lambda: children(game.process.pid), seconds=15)
 
 
-def at_prompt(display, arguments, workdir, sig, prompt_shown, timings):
+def at_prompt(display, arguments, workdir, end, what, status, line, prompt_shown, timings):
+    """The game at its prompt, then `end` (None: the game had no say)."""
     game = start(display, arguments, workdir)
     try:
         prompt_shown()
         child = prompt_child(game)
-        what = "%s at the prompt" % sig.name
-        game.process.send_signal(sig)
-        if sig == signal.SIGKILL:
+        end(game)
+        if line is None:
             game.process.wait(5)
-            no_process_left(child, what)
         else:
-            timings[what] = ended(game, what, 1, r"vantar: ended by %s before the screen mode was chosen" % sig.name)
-            no_process_left(child, what)
+            timings[what] = ended(game, what, status, line)
+        no_process_left(child, what)
     finally:
         game.stop()
+
+
+def signal_at_prompt(display, arguments, workdir, sig, prompt_shown, timings):
+    at_prompt(display, arguments, workdir, lambda game: game.process.send_signal(sig), "%s at the prompt" % sig.name,
+              1, None if sig == signal.SIGKILL else r"vantar: ended by %s before the screen mode was chosen" % sig.name,
+              prompt_shown, timings)
 
 
 def ticks_after_marker(arguments, workdir, marked_at, ended_at, what):
@@ -193,13 +203,21 @@ def x11(arguments, workdir):
         def prompt_shown():
             wait_for("the screen-mode prompt", lambda: xvfb.viewable_window_named("screen mode"), seconds=15)
         for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGKILL):
-            at_prompt(xvfb, arguments, workdir, sig, prompt_shown, timings)
+            signal_at_prompt(xvfb, arguments, workdir, sig, prompt_shown, timings)
             wait_for("the prompt to go from the screen", lambda: xvfb.window_named("screen mode") is None)
         for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
             in_play_x11(xvfb, arguments, workdir, lambda game: game.process.send_signal(sig),
                         "%s in play" % sig.name, 0, None, timings)
     finally:
         xvfb.stop()
+    server = e2e.Xvfb()
+    try:
+        at_prompt(server, arguments, workdir, lambda game: server.process.kill(), "the X server killed at the prompt",
+                  1, r"vantar: lost the connection to the display",
+                  lambda: wait_for("the screen-mode prompt", lambda: server.viewable_window_named("screen mode"),
+                                   seconds=15), timings)
+    finally:
+        server.stop()
     # The hang this guards against came in two runs of seven.
     for run in range(3):
         server = e2e.Xvfb()
@@ -223,7 +241,7 @@ def wayland(arguments, workdir):
 
         def prompt_shown():
             wait_for("the prompt (zenity's)", lambda: weston.windows(weston.screenshot()), seconds=15)
-        at_prompt(env, arguments, workdir, signal.SIGINT, prompt_shown, timings)
+        signal_at_prompt(env, arguments, workdir, signal.SIGINT, prompt_shown, timings)
 
         game = start(env, arguments, workdir, record=True)
         try:
