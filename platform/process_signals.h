@@ -7,8 +7,9 @@
 // (nohup, a background job of a script). SIGPIPE is ignored: a journal or
 // trace written into a closed pipe is a failed write like any other.
 //
-// process_signals_posix.cpp is the real one; the scripted twin answers what
-// a test sets, and the browser's twin never hears of a request.
+// Twins: process_signals_posix.cpp on Linux, process_signals_none.cpp in
+// the browser (which never hears of a request), and the scripted one, which
+// answers what a test sets.
 #pragma once
 
 // Installs the catchers; the window layer does it before its video starts.
