@@ -11,6 +11,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -165,6 +166,37 @@ TEST_F(GameJournalTest, EachTickIsOnDiskAsItEndsAndAPauseAddsNothing)
     ASSERT_EQ(journalAtEachWait.size(), 2u);
     for (const std::string& atWait : journalAtEachWait) EXPECT_EQ(atWait, beforePause);
     scripted.duringWait = nullptr;
+}
+
+TEST_F(GameJournalTest, AReplayWithoutEndIsRefusedAfterADayOfTicks)
+{
+    // A pipe that gives a header and a day of ticks and one more, then holds
+    // on: a reader that waited for its end would wait for ever.
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    constexpr long DayOfTicks = 50L * 60 * 60 * 24;
+    std::thread writer([&] {
+        std::string block = "vantar-journal 1 seed 1\n";
+        long written = 0;
+        while (written <= DayOfTicks) {
+            for (int i = 0; i < 1000 && written <= DayOfTicks; ++i, ++written) block += "400 300 0\n";
+            if (::write(ends[1], block.data(), block.size()) != static_cast<ssize_t>(block.size())) break;
+            block.clear();
+        }
+    });
+    const std::string path = "/dev/fd/" + std::to_string(ends[0]);
+    JournalOptions options{};
+    options.replayPath = path.c_str();
+    alarm(60);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(openGameJournal(options), 2);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "vantar: " + path + ": line " + std::to_string(DayOfTicks + 2) + ": more than " +
+                  std::to_string(DayOfTicks) + " ticks, a day of play\n");
+    alarm(0);
+    writer.join();
+    close(ends[0]);
+    close(ends[1]);
 }
 
 TEST_F(GameJournalTest, AJournalThatCannotBeWrittenIsToldOnceAndFailsTheRun)
