@@ -38,11 +38,13 @@ ChildWatch watch{false, false, {-1, -1}, 0};
 
 void onEndingSignal(int signal)
 {
+    const int interrupted = errno;  // of whatever the signal came into
     if (!requestSignal) requestSignal = signal;
     const pid_t child = boxChild;
     // SDL's wait for its box goes on through any signal; only the child's
     // end ends it.
     if (child > 0) kill(child, SIGKILL);
+    errno = interrupted;
 }
 
 void closeWatchPipe()
