@@ -120,7 +120,8 @@ def prompt_child(game):
 
 
 def at_prompt(display, arguments, workdir, end, what, status, line, prompt_shown, timings):
-    """The game at its prompt, then `end` (None: the game had no say)."""
+    """The game at its prompt, then `end`: it ends with `status` and `line`,
+    or, with `line` None (a SIGKILL), has no say; its child goes either way."""
     game = start(display, arguments, workdir)
     try:
         prompt_shown()
@@ -162,7 +163,7 @@ def ticks_after_marker(arguments, workdir, marked_at, ended_at, what):
                         journal.simulate(arguments.sim, path), traced)
 
 
-def into_play(xvfb, workdir, click):
+def into_play(workdir, click):
     """From the title screen into play, as the trace shows it."""
     trace = os.path.join(workdir, "end.trace")
     journal.trace_shows(trace, "the title screen", journal.on_title)
@@ -184,7 +185,7 @@ def in_play_x11(xvfb, arguments, workdir, end, what, status, line, timings):
     try:
         window = e2e.open_game_window(xvfb)
         wait_for("the game window to take the keyboard", lambda: xvfb.focus() == int(window, 16))
-        into_play(xvfb, workdir, lambda: e2e.press_left_button(xvfb))
+        into_play(workdir, lambda: e2e.press_left_button(xvfb))
         marked_at = mark(xvfb)
         time.sleep(MARKER_SECONDS)
         ended_at = time.monotonic()
@@ -248,7 +249,7 @@ def wayland(arguments, workdir):
             weston.answer_prompt("Escape")
             left, top, _, _ = wait_for("the game window", weston.game_window, seconds=15)
             weston.point_at(left + 400, top + 300)
-            into_play(xvfb, workdir, lambda: e2e.press_left_button(xvfb))
+            into_play(workdir, lambda: e2e.press_left_button(xvfb))
             marked_at = mark(xvfb)
             time.sleep(MARKER_SECONDS)
             ended_at = time.monotonic()
