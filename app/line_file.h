@@ -1,7 +1,9 @@
 // An output file written in whole lines: the lines of one tick gather in
 // memory and go to the file as the tick ends, in one unbuffered write (50 a
-// second are nothing), so that a killed or crashed game, or a power cut,
-// loses at most the tick in progress and leaves nothing cut in the middle.
+// second are nothing), so that a killed or crashed game loses at most the
+// tick in progress and leaves nothing cut in the middle. Nothing waits for
+// the disk itself, which could cost a tick its 20 ms: a power cut takes
+// what the system had not yet written.
 #pragma once
 #include <cstdio>
 #include <string>
