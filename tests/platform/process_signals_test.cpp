@@ -45,11 +45,14 @@ TEST(ProcessSignalsTest, ARequestIsNamedAndASignalIgnoredAtStartStaysIgnored)
         ::testing::ExitedWithCode(0), "");
 }
 
-// A child that waits to be ended, as a box's stands open for its answer.
+// A child that waits to be ended, as a box's stands open for its answer;
+// one that is not ends itself after a while (the test's death-test pipe
+// would keep it waiting too).
 pid_t forkWaitingChild()
 {
     const pid_t child = fork();
     if (child == 0) {
+        alarm(10);
         for (;;) pause();
     }
     return child;
