@@ -79,20 +79,20 @@ static bool makeCachedTarget(GlDevice& device, CachedDraw& r, DrawIssue issue) {
     }
     if (r.framebuffer == 0) glGenFramebuffers(1, &r.framebuffer);
     glGenTextures(1, &r.colours);
-    glBindTexture(GL_TEXTURE_2D, r.colours);
+    cacheBindTexture(&device.cache, r.colours);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, target.width, target.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, r.framebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, r.colours, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, cache.depth);
-    invalidateStateCache(&device.cache);  // the texture binding changed behind the cache
     bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     if (complete) {
         bool direct = target.direct;
         target.direct = false;  // rows and windings as in the offscreen back buffer
+        invalidateStateCache(&device.cache);
         ++device.cameraVersion;
-        glDisable(GL_SCISSOR_TEST);
-        glDepthMask(GL_TRUE);
+        cacheScissorTest(&device.cache, false);
+        cacheDepthMask(&device.cache, true);
         glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
         clearDepth(1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -103,13 +103,14 @@ static bool makeCachedTarget(GlDevice& device, CachedDraw& r, DrawIssue issue) {
             device.uploadUniforms();
             issue.run(issue.context);
         }
-        target.direct = direct;
-        ++device.cameraVersion;
+        target.direct = direct;  // and back
         invalidateStateCache(&device.cache);
+        ++device.cameraVersion;
         complete = complete && glGetError() == GL_NO_ERROR;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, frameFramebuffer(target));
     if (!complete) {
+        forgetTexture(&device.cache, r.colours);
         glDeleteTextures(1, &r.colours);
         r.colours = 0;
     }
@@ -175,10 +176,12 @@ bool drawOrRepeat(GlDevice& device, const PipelineState& s, const DrawInputs& in
 }
 
 static void forgetCachedDraw(CachedDraw& r, GlStateCache* states) {
-    if (r.colours != 0) glDeleteTextures(1, &r.colours);
+    if (r.colours != 0) {
+        forgetTexture(states, r.colours);
+        glDeleteTextures(1, &r.colours);
+    }
     if (r.framebuffer != 0) glDeleteFramebuffers(1, &r.framebuffer);
     r = CachedDraw{};
-    invalidateStateCache(states);  // a cached render target may have been the bound texture
 }
 
 void endDrawCacheFrame(GlDrawCache* cache, GlStateCache* states) {
@@ -191,5 +194,4 @@ void forgetDrawCache(GlDrawCache* cache, GlStateCache* states) {
     for (CachedDraw& r : cache->draws) forgetCachedDraw(r, states);
     if (cache->depth != 0) glDeleteRenderbuffers(1, &cache->depth);
     cache->depth = 0;
-    invalidateStateCache(states);
 }

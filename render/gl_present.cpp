@@ -114,22 +114,21 @@ static void copyToWindow(GlPresent* present, const GlRenderTarget& target, GlSta
     // Window rows from the bottom.
     int bottom = drawableHeight - area.y - area.height;
     if (reference.clear || area.width <= 0 || area.height <= 0) {
-        glDisable(GL_SCISSOR_TEST);
+        cacheScissorTest(cache, false);
         glClear(GL_COLOR_BUFFER_BIT);
     } else {
         const int bars[4][4] = {{0, 0, area.x, drawableHeight},
                                 {area.x + area.width, 0, drawableWidth - area.x - area.width, drawableHeight},
                                 {0, 0, drawableWidth, bottom},
                                 {0, bottom + area.height, drawableWidth, area.y}};
-        glEnable(GL_SCISSOR_TEST);
+        cacheScissorTest(cache, true);
         for (const auto& bar : bars) {
             if (bar[2] <= 0 || bar[3] <= 0) continue;
             glScissor(bar[0], bar[1], bar[2], bar[3]);
             glClear(GL_COLOR_BUFFER_BIT);
         }
-        glDisable(GL_SCISSOR_TEST);
+        cacheScissorTest(cache, false);
     }
-    cache->applied.scissor = false;
     forgetScissorRect(cache);
     if (area.width > 0 && area.height > 0 && (exact || reference.blit)) {
         // The back buffer holds the picture's top row first; the window's
@@ -139,6 +138,8 @@ static void copyToWindow(GlPresent* present, const GlRenderTarget& target, GlSta
     } else if (area.width > 0 && area.height > 0) {
         // Scaled, a textured quad: the software renderer's general blit is
         // several times slower at it, and the pixels are the same.
+        // Drawn by a program of its own, not through the state cache.
+        invalidateStateCache(cache);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_BLEND);
         glDisable(GL_CULL_FACE);
@@ -148,7 +149,6 @@ static void copyToWindow(GlPresent* present, const GlRenderTarget& target, GlSta
         glViewport(area.x, bottom, area.width, area.height);
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
         glViewport(0, 0, width, height);
-        invalidateStateCache(cache);  // program, texture and capabilities changed behind the cache
     }
     glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
 }

@@ -27,13 +27,12 @@ bool createBackBuffer(GlRenderTarget* target, GlStateCache* cache, int w, int h,
     glGenFramebuffers(1, &target->framebuffer);
     // A texture, which the copy to the window samples.
     glGenTextures(1, &target->colourTexture);
-    glBindTexture(GL_TEXTURE_2D, target->colourTexture);
+    cacheBindTexture(cache, target->colourTexture);
     if (colourFormat == D3DFMT_R5G6B5)
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB565, w, h, 0, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, nullptr);
     else
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    invalidateStateCache(cache);  // the binding changed behind the cache
     glBindFramebuffer(GL_FRAMEBUFFER, target->framebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target->colourTexture, 0);
     if (withDepth) {
@@ -43,7 +42,7 @@ bool createBackBuffer(GlRenderTarget* target, GlStateCache* cache, int w, int h,
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, target->depthRenderbuffer);
     }
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-        destroyBackBuffer(target);
+        destroyBackBuffer(target, cache);
         return false;
     }
     target->width = w;
@@ -55,10 +54,13 @@ bool createBackBuffer(GlRenderTarget* target, GlStateCache* cache, int w, int h,
     return true;
 }
 
-void destroyBackBuffer(GlRenderTarget* target) {
+void destroyBackBuffer(GlRenderTarget* target, GlStateCache* cache) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (target->framebuffer != 0) glDeleteFramebuffers(1, &target->framebuffer);
-    if (target->colourTexture != 0) glDeleteTextures(1, &target->colourTexture);
+    if (target->colourTexture != 0) {
+        forgetTexture(cache, target->colourTexture);
+        glDeleteTextures(1, &target->colourTexture);
+    }
     if (target->depthRenderbuffer != 0) glDeleteRenderbuffers(1, &target->depthRenderbuffer);
     target->framebuffer = target->colourTexture = target->depthRenderbuffer = 0;
 }

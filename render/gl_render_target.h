@@ -32,7 +32,7 @@ void probeWindowFramebuffer(GlRenderTarget* target);
 
 bool createBackBuffer(GlRenderTarget* target, GlStateCache* cache, int width, int height, D3DFORMAT format,
                       bool withDepth);
-void destroyBackBuffer(GlRenderTarget* target);
+void destroyBackBuffer(GlRenderTarget* target, GlStateCache* cache);
 
 // Opens the frame, if it is not open, and binds its framebuffer. True when
 // the frame changed between the window and the offscreen back buffer: the

@@ -17,7 +17,7 @@ void GlTexture::destroy() {
     if (device->boundTexture == this) device->boundTexture = nullptr;
     if (device->makeCurrent()) {
         forgetDrawCache(&device->drawCache, &device->cache);  // its name may come back for another texture
-        if (device->cache.applied.texture == name) invalidateStateCache(&device->cache);
+        forgetTexture(&device->cache, name);
         glDeleteTextures(1, &name);
     }
     GlDevice* owner = device;
@@ -46,7 +46,7 @@ HRESULT GlDevice::createTextureFromImage(const ImageData& image, IDirect3DTextur
     }
     GLuint name = 0;
     glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
+    cacheBindTexture(&cache, name);
     // Rows go up from the top, so v = 0 is the image's top row.
     uploadArgbTexture(0, static_cast<GLsizei>(image.width), static_cast<GLsizei>(image.height), image.pixels.data());
     for (std::size_t i = 0; i < chain.size(); ++i)
@@ -55,7 +55,6 @@ HRESULT GlDevice::createTextureFromImage(const ImageData& image, IDirect3DTextur
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(chain.size()));
     bool ok = glGetError() == GL_NO_ERROR;
-    invalidateStateCache(&cache);  // the binding changed behind the cache
     auto* made = ok ? new (std::nothrow) GlTexture : nullptr;
     if (made == nullptr) {
         glDeleteTextures(1, &name);
@@ -167,7 +166,7 @@ HRESULT GlDevice::createMesh(const MeshData& mesh, ID3DXMesh** result) {
 
 void GlFont::destroy() {
     if (device->makeCurrent()) {
-        if (device->cache.applied.texture == atlasTexture) invalidateStateCache(&device->cache);
+        forgetTexture(&device->cache, atlasTexture);
         glDeleteTextures(1, &atlasTexture);
     }
     GlDevice* owner = device;
@@ -217,10 +216,9 @@ HRESULT GlDevice::createFont(const LOGFONT& description, ID3DXFont** font) {
     while (glGetError() != GL_NO_ERROR) {
     }
     glGenTextures(1, &made->atlasTexture);
-    glBindTexture(GL_TEXTURE_2D, made->atlasTexture);
+    cacheBindTexture(&cache, made->atlasTexture);
     uploadArgbTexture(0, made->atlas.width, made->atlas.height, texels.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    invalidateStateCache(&cache);
     if (glGetError() != GL_NO_ERROR) {
         made->Release();
         return E_OUTOFMEMORY;

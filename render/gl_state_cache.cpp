@@ -17,6 +17,15 @@ bool sameState(const PipelineState& a, const PipelineState& b) {
 
 void invalidateStateCache(GlStateCache* cache) { cache->valid = false; }
 
+void cacheBindTexture(GlStateCache* cache, GLuint texture) {
+    glBindTexture(GL_TEXTURE_2D, texture);
+    cache->applied.texture = texture;
+}
+
+void forgetTexture(GlStateCache* cache, GLuint texture) {
+    if (cache->applied.texture == texture) cache->applied.texture = 0;
+}
+
 void cacheDepthMask(GlStateCache* cache, bool on) {
     glDepthMask(on ? GL_TRUE : GL_FALSE);
     cache->applied.depthWrite = on;

@@ -42,6 +42,11 @@ void invalidateStateCache(GlStateCache* cache);
 // Whether GL holds `state` already.
 bool stateCacheHolds(const GlStateCache& cache, const PipelineState& state);
 
+// A texture bound to be filled: bound and recorded.
+void cacheBindTexture(GlStateCache* cache, GLuint texture);
+// A texture about to be deleted; GL unbinds it if it is bound.
+void forgetTexture(GlStateCache* cache, GLuint texture);
+
 // A clear or the copy setting one of these itself: sent and recorded.
 void cacheDepthMask(GlStateCache* cache, bool on);
 void cacheScissorTest(GlStateCache* cache, bool on);

@@ -66,7 +66,7 @@ void GlDevice::destroy() {
 // The draw cache holds the back buffer's size.
 void GlDevice::destroyBackBuffer() {
     forgetDrawCache(&drawCache, &cache);
-    ::destroyBackBuffer(&target);
+    ::destroyBackBuffer(&target, &cache);
 }
 
 HRESULT GlDirect3D::GetAdapterDisplayMode(unsigned adapter, D3DDISPLAYMODE* mode) {
