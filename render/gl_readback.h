@@ -1,5 +1,5 @@
-// Test and tool access to the OpenGL backend's picture, and the rule by
-// which Present fits it into the window.
+// Test and tool access to the OpenGL backend's back buffer and window, and
+// the rule by which Present fits the back buffer into the window.
 #pragma once
 #include "render/graphics_platform.h"
 #include "render/image_data.h"
@@ -23,11 +23,11 @@ bool readWindow(IDirect3DDevice8* device, ImageData* image);
 // software renderer works behind the caller), for timing whole frames.
 void finishDrawing(IDirect3DDevice8* device);
 
-// Brings back, from the next frame on, parts of the frame as the renderer
-// drew it before (the words of VANTAR_GL_PREVIOUS: "shaders", "copy",
-// "clear", "blend", "blit", "scale", "all"; "" for none), to measure or
-// test each against the frame of today.
-void useFramePath(IDirect3DDevice8* device, const char* previousParts);
+// Takes, from the next frame on, the reference path's parts named in
+// `referenceParts` (the words of VANTAR_GL_PREVIOUS, listed in
+// render/gl_reference_path.h; "" for none) in place of those the device
+// was made with, to measure or test each against the frame of today.
+void useFramePath(IDirect3DDevice8* device, const char* referenceParts);
 
 // Where Present puts a backBuffer-sized picture in a drawable of the given
 // size: scaled to fill it with the aspect kept, centred, the rest black.

@@ -5,18 +5,22 @@
 // later); every piece of the backend that has a reference path is handed
 // this record and reads no environment itself.
 //
-// The words, and what each brings back:
+// The words, what each brings back, and the piece that takes it:
 //   "shaders"  one program with uniform branches for every draw, in place
-//              of a program variant per kind of draw (and no draw cache)
+//              of a program variant per kind of draw, and no draw cache
+//              (gl_programs, gl_drawing, gl_draw_cache)
 //   "copy"     always the offscreen back buffer and its copy into the
 //              window, never drawing straight into the window
+//              (gl_render_target)
 //   "clear"    the whole window cleared before the copy, not only the bars
-//   "blend"    opaque draws blended all the same
+//              (gl_present)
+//   "blend"    opaque draws blended all the same (gl_drawing)
 //   "blit"     the scaled copy by glBlitFramebuffer, not a textured quad
+//              (gl_present)
 //   "scale"    a scaled copy drawn by a software renderer rather than by the
-//              processor into the window surface
+//              processor into the window surface (gl_present)
 //   "repeat"   no draw cache: a draw repeated unchanged is shaded again
-//              every frame
+//              every frame (gl_draw_cache)
 //   "all"      every one of them
 #pragma once
 
