@@ -117,7 +117,7 @@ static bool makeCachedTarget(GlDevice& device, CachedDraw& r, DrawIssue issue) {
     return complete;
 }
 
-bool drawOrRepeat(GlDevice& device, const PipelineState& s, const DrawInputs& inputs, Repeatable repeatable,
+bool drawThroughCache(GlDevice& device, const PipelineState& s, const DrawInputs& inputs, Cacheable cacheable,
                   DrawIssue issue) {
     device.openFrame();
     GlDrawCache& cache = device.drawCache;
@@ -129,8 +129,8 @@ bool drawOrRepeat(GlDevice& device, const PipelineState& s, const DrawInputs& in
     // Only a textured draw gains: the fetch from the cached render target is
     // cheaper than filtering a texture, not than an interpolated colour.
     bool candidate = !device.reference.drawCache && !device.reference.shaders && target.format == D3DFMT_X8R8G8B8 &&
-                     s.textured && !s.repeat &&
-                     (repeatable == RepeatAlways || (repeatable == RepeatIfOpaque && opaque && sameDepth));
+                     s.textured && !s.fromDrawCache &&
+                     (cacheable == CacheAlways || (cacheable == CacheIfOpaque && opaque && sameDepth));
     CachedDraw* seen = nullptr;
     CachedDraw* slot = nullptr;
     for (CachedDraw& r : cache.draws) {
@@ -162,15 +162,15 @@ bool drawOrRepeat(GlDevice& device, const PipelineState& s, const DrawInputs& in
         return true;
     }
     PipelineState shown = s;
-    shown.repeat = true;
+    shown.fromDrawCache = true;
     shown.texture = seen->colours;
     shown.sampler = device.textSampler;
     if (!device.apply(shown)) return false;
     device.uploadUniforms();
     // The target's rows to the cached render target's, which holds the top
     // row first.
-    if (target.direct) glUniform2i(device.cache.program->repeatRows, target.height - 1, -1);
-    else glUniform2i(device.cache.program->repeatRows, 0, 1);
+    if (target.direct) glUniform2i(device.cache.program->cachedRows, target.height - 1, -1);
+    else glUniform2i(device.cache.program->cachedRows, 0, 1);
     issue.run(issue.context);
     return true;
 }

@@ -44,7 +44,7 @@ struct DrawInputs {
 // fragment wins in the render target as in the frame), or always (no pixel
 // gets two of its fragments, so the render target holds each fragment's own
 // colour).
-enum Repeatable { RepeatNever, RepeatIfOpaque, RepeatAlways };
+enum Cacheable { CacheNever, CacheIfOpaque, CacheAlways };
 
 // A draw seen in one of the last two frames or in this one, and once seen
 // in FramesBeforeCaching frames, a render target of it drawn alone: its
@@ -87,7 +87,7 @@ bool oneTriangleAPixel(const VertexLayout& layout, GLenum mode, int vertexCount,
 
 // Draws with state `s`, from the draw cache where it holds the draw, else as
 // it comes; false when the draw's shaders cannot be had.
-bool drawOrRepeat(GlDevice& device, const PipelineState& s, const DrawInputs& inputs, Repeatable repeatable,
+bool drawThroughCache(GlDevice& device, const PipelineState& s, const DrawInputs& inputs, Cacheable cacheable,
                   DrawIssue issue);
 
 // At a Present: drops the draws not seen in the last two frames.

@@ -45,7 +45,7 @@ PipelineState GlDevice::sceneState(bool pretransformed, bool opaqueVertices) con
     s.depthTest = states.zEnable && target.depthBuffer;
     s.depthWrite = states.zWrite;
     // Counter-clockwise on screen is clockwise in the framebuffer, which
-    // holds the picture upside down.
+    // holds the frame upside down.
     s.cull = states.cullMode == D3DCULL_CW || states.cullMode == D3DCULL_CCW;
     s.frontFace = states.cullMode == D3DCULL_CW ? GL_CW : GL_CCW;
     s.blend = states.alphaBlend;
@@ -65,8 +65,8 @@ PipelineState GlDevice::sceneState(bool pretransformed, bool opaqueVertices) con
     s.alphaArg1 = static_cast<GLint>(states.alphaArg1);
     s.alphaArg2 = static_cast<GLint>(states.alphaArg2);
     // Blending by the source's alpha gives the source itself where that is
-    // 1: drawn without blending, the pixels are the same and the picture
-    // under them is not read.
+    // 1: drawn without blending, the pixels are the same and the pixels
+    // under them are not read.
     if (s.blend && s.sourceBlend == GL_SRC_ALPHA && s.destinationBlend == GL_ONE_MINUS_SRC_ALPHA &&
         !reference.blend && drawsOpaque(s, opaqueVertices))
         s.blend = false;
@@ -91,7 +91,7 @@ bool GlDevice::apply(const PipelineState& s) {
     ShaderProgram* program = programFor(&programs, s, reference);
     if (program == nullptr) return false;
     sendPipelineState(&cache, s, program, target);
-    if (reference.shaders && !s.repeat) sendBranchUniforms(programs, s);
+    if (reference.shaders && !s.fromDrawCache) sendBranchUniforms(programs, s);
     return true;
 }
 
@@ -179,11 +179,11 @@ HRESULT GlDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, std::uint32_t primitive
     inputs.stride = stride;
     inputs.bytes = static_cast<std::uint32_t>(bytes);
     // Too many bytes to remember: drawn as it comes.
-    Repeatable repeatable = !small ? RepeatNever
+    Cacheable cacheable = !small ? CacheNever
                             : oneTriangleAPixel(layout, mode, static_cast<int>(vertexCount), vertices, stride)
-                                ? RepeatAlways
-                                : RepeatIfOpaque;
-    if (!drawOrRepeat(*this, sceneState(layout.pretransformed, opaqueVertices), inputs, repeatable,
+                                ? CacheAlways
+                                : CacheIfOpaque;
+    if (!drawThroughCache(*this, sceneState(layout.pretransformed, opaqueVertices), inputs, cacheable,
                       drawIssueOf(issue)))
         return D3DERR_INVALIDCALL;
     return streamed ? D3D_OK : D3DERR_INVALIDCALL;

@@ -78,8 +78,8 @@ static bool scaleByProcessor(GlPresent* present, const GlRenderTarget& target, S
     } else {
         readArgbPixels(width, height, present->picturePixels.data());
     }
-    // Black bars, once for each new window surface; the picture covers the
-    // rest at every frame.
+    // Black bars, once for each new window surface; the scaled back buffer
+    // covers the rest at every frame.
     if (surface->pixels != present->clearedPixels || surface->w != present->clearedWidth ||
         surface->h != present->clearedHeight) {
         SDL_FillRect(surface, nullptr, 0);
@@ -131,7 +131,7 @@ static void copyToWindow(GlPresent* present, const GlRenderTarget& target, GlSta
     }
     forgetScissorRect(cache);
     if (area.width > 0 && area.height > 0 && (exact || reference.blit)) {
-        // The back buffer holds the picture's top row first; the window's
+        // The back buffer holds the frame's top row first; the window's
         // row 0 is its bottom, so the copy turns it over.
         glBlitFramebuffer(0, 0, width, height, area.x, bottom + area.height, area.x + area.width, bottom,
                           GL_COLOR_BUFFER_BIT, exact ? GL_NEAREST : GL_LINEAR);

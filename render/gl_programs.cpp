@@ -42,10 +42,10 @@ static CombineForm untextured(CombineForm form) {
 }
 
 ShaderProgram* programFor(GlPrograms* programs, const PipelineState& s, const ReferencePath& reference) {
-    if (s.repeat) {
+    if (s.fromDrawCache) {
         VertexForm form = s.pretransformed ? VertexScreen : s.lighting ? VertexLit : VertexTransformed;
         ShaderProgram& made = programs->drawCache[form];
-        if (made.program == 0 && !createRepeatProgram(form, &made)) return nullptr;
+        if (made.program == 0 && !createDrawCacheProgram(form, &made)) return nullptr;
         return &made;
     }
     if (reference.shaders) {

@@ -9,7 +9,7 @@
 #include "render/gl_device.h"
 
 // A framebuffer's w x h pixels into *image, rows from the top. Row 0 of the
-// offscreen buffer is the picture's top row already; a window's
+// offscreen back buffer is the top row already; a window's
 // (framebuffer 0) is its bottom row.
 static bool readFramebuffer(const GlDevice& device, GLuint framebuffer, int w, int h, ImageData* image) {
     image->width = static_cast<std::uint32_t>(w);

@@ -13,10 +13,10 @@
 // pixels also learns of a call that went wrong before).
 bool readBackBuffer(IDirect3DDevice8* device, ImageData* image);
 
-// Copies what the window shows after the last Present (the window's memory
-// where the processor scaled the picture into it, else the window's
-// colour buffer) into *image as A8R8G8B8, rows from the top: the picture
-// with its bars. False when there is no such device or GL reports an error.
+// Copies what the window shows after the last Present (the window surface
+// where the processor scaled the back buffer into it, else the window's
+// colour buffer) into *image as A8R8G8B8, rows from the top: the frame with
+// its bars. False when there is no such device or GL reports an error.
 bool readWindow(IDirect3DDevice8* device, ImageData* image);
 
 // Waits until everything the device was asked to draw is drawn (the
@@ -29,7 +29,7 @@ void finishDrawing(IDirect3DDevice8* device);
 // was made with, to measure or test each against the frame of today.
 void useFramePath(IDirect3DDevice8* device, const char* referenceParts);
 
-// Where Present puts a backBuffer-sized picture in a drawable of the given
+// Where Present puts a back buffer of the given size in a drawable of the given
 // size: scaled to fill it with the aspect kept, centred, the rest black.
 // x, y from the drawable's top left.
 struct PresentArea {

@@ -21,7 +21,7 @@ struct GlRenderTarget {
     // Where this frame draws. The window qualifies when its colour is what
     // the back buffer would hold and its depth at least as fine (window
     // systems hand out 24 or 32 bits where 16 are asked; the tests see the
-    // same pictures).
+    // same pixels).
     bool open = false, direct = false;
     bool windowLikeBackBuffer = false, windowHasDepth = false;
     GLint windowDepthBits = 0;
@@ -43,8 +43,9 @@ bool openFrame(GlRenderTarget* target, SDL_Window* window, const ReferencePath& 
 // The framebuffer the frame draws into.
 inline GLuint frameFramebuffer(const GlRenderTarget& target) { return target.direct ? 0 : target.framebuffer; }
 
-// The framebuffer row of the picture's row `top`, for a band `rows` high:
-// the offscreen buffer holds the picture top row first, a window bottom first.
+// The framebuffer row of the frame's row `top` (from the top), for a band
+// `rows` high: the offscreen back buffer holds the top row first, a window
+// the bottom row first.
 inline int targetRow(const GlRenderTarget& target, int top, int rows) {
     return target.direct ? target.height - top - rows : top;
 }

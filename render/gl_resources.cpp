@@ -104,7 +104,7 @@ HRESULT GlMesh::DrawSubset(std::uint32_t subset) {
         glBindVertexArray(device->stream.array);
     };
     // Mesh vertices have no colour of their own.
-    return drawOrRepeat(*device, device->sceneState(false, true), inputs, RepeatIfOpaque, drawIssueOf(issue))
+    return drawThroughCache(*device, device->sceneState(false, true), inputs, CacheIfOpaque, drawIssueOf(issue))
                ? D3D_OK
                : D3DERR_INVALIDCALL;
 }

@@ -7,7 +7,7 @@
 bool sameState(const PipelineState& a, const PipelineState& b) {
     return a.depthTest == b.depthTest && a.depthWrite == b.depthWrite && a.cull == b.cull && a.blend == b.blend &&
            a.scissor == b.scissor && a.pretransformed == b.pretransformed && a.lighting == b.lighting &&
-           a.textured == b.textured && a.repeat == b.repeat && a.frontFace == b.frontFace &&
+           a.textured == b.textured && a.fromDrawCache == b.fromDrawCache && a.frontFace == b.frontFace &&
            a.sourceBlend == b.sourceBlend && a.destinationBlend == b.destinationBlend && a.colourOp == b.colourOp &&
            a.colourArg1 == b.colourArg1 && a.colourArg2 == b.colourArg2 && a.alphaOp == b.alphaOp &&
            a.alphaArg1 == b.alphaArg1 && a.alphaArg2 == b.alphaArg2 && a.texture == b.texture &&
@@ -61,7 +61,7 @@ void sendPipelineState(GlStateCache* cache, const PipelineState& s, ShaderProgra
     capability(GL_BLEND, s.blend, applied.blend);
     capability(GL_SCISSOR_TEST, s.scissor, applied.scissor);
     if (!valid || s.depthWrite != applied.depthWrite) glDepthMask(s.depthWrite ? GL_TRUE : GL_FALSE);
-    // Drawn straight into a window the picture is upright, and a winding
+    // Drawn straight into a window the frame is upright, and a winding
     // keeps the sense it has on the screen.
     if (!valid || s.frontFace != applied.frontFace)
         glFrontFace(!target.direct ? s.frontFace : s.frontFace == GL_CW ? GL_CCW : GL_CW);

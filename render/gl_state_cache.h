@@ -21,7 +21,7 @@ struct GlRenderTarget;
 // What one draw needs from the pipeline.
 struct PipelineState {
     bool depthTest, depthWrite, cull, blend, scissor, pretransformed, lighting, textured;
-    bool repeat;  // the colours come from the draw cache's render target (the texture)
+    bool fromDrawCache;  // the colours come from the draw cache's render target (the texture)
     GLenum frontFace, sourceBlend, destinationBlend;
     GLint colourOp, colourArg1, colourArg2, alphaOp, alphaArg1, alphaArg2;
     GLuint texture, sampler;

@@ -186,7 +186,7 @@ HRESULT GlDevice::EndScene() {
 
 HRESULT GlDevice::Present(const RECT*, const RECT*, WindowHandle, const void*) {
     if (!makeCurrent()) return D3D_OK;
-    openFrame();  // a Present with nothing drawn shows the picture again
+    openFrame();  // a Present with nothing drawn shows the frame again
     presentFrame(&presenter, target, &cache, window, reference);
     target.open = false;
     endDrawCacheFrame(&drawCache, &cache);
