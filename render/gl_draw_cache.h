@@ -13,6 +13,7 @@
 // destroyed, or the back buffer made again, empties it (forgetDrawCache);
 // the render targets it deletes it names to the state cache.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "render/gl_api.h"
