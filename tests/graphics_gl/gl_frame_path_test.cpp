@@ -27,6 +27,16 @@ int differingPixels(const ImageData& a, const ImageData& b) {
     return count;
 }
 
+// The camera the frames here are seen through: from above, tilted.
+void seenThroughATiltedCamera(IDirect3DDevice8* on) {
+    D3DXMATRIX view, projection;
+    D3DXVECTOR3 eye{0.1f, 1.5f, -1.2f}, at{0.0f, 0.0f, 0.0f}, up{0.0f, 1.0f, 0.0f};
+    D3DXMatrixLookAtLH(&view, &eye, &at, &up);
+    D3DXMatrixPerspectiveFovLH(&projection, 1.0471973f, 1.3333334f, 0.1f, 100.0f);
+    on->SetTransform(D3DTS_VIEW, &view);
+    on->SetTransform(D3DTS_PROJECTION, &projection);
+}
+
 class GlFramePathTest : public GlDeviceTest {
 protected:
     void TearDown() override { useFramePath(device, ""); }
@@ -115,12 +125,7 @@ TEST_F(GlFramePathTest, FrameDrawnStraightIntoTheWindowMatchesTheOffscreenOne) {
         for (ScreenVertex& v : dropped) v.colour = 0xffffffff;
         device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, dropped, sizeof(ScreenVertex));
         // A lit mesh seen from above through a tilted camera.
-        D3DXMATRIX view, projection;
-        D3DXVECTOR3 eye{0.1f, 1.5f, -1.2f}, at{0.0f, 0.0f, 0.0f}, up{0.0f, 1.0f, 0.0f};
-        D3DXMatrixLookAtLH(&view, &eye, &at, &up);
-        D3DXMatrixPerspectiveFovLH(&projection, 1.0471973f, 1.3333334f, 0.1f, 100.0f);
-        device->SetTransform(D3DTS_VIEW, &view);
-        device->SetTransform(D3DTS_PROJECTION, &projection);
+        seenThroughATiltedCamera(device);
         mesh->DrawSubset(0);
         // A translucent band over it all.
         device->SetTexture(0, nullptr);
@@ -146,12 +151,7 @@ TEST_F(GlFramePathTest, TheWarmUpsDeviceDrawsTheWindowDevicesFrameIntoTheCurrent
         IDirect3DDevice8* windowDevice = device;
         device = on;  // the fixture's helpers draw on `device`
         resetFrame();
-        D3DXMATRIX view, projection;
-        D3DXVECTOR3 eye{0.1f, 1.5f, -1.2f}, at{0.0f, 0.0f, 0.0f}, up{0.0f, 1.0f, 0.0f};
-        D3DXMatrixLookAtLH(&view, &eye, &at, &up);
-        D3DXMatrixPerspectiveFovLH(&projection, 1.0471973f, 1.3333334f, 0.1f, 100.0f);
-        on->SetTransform(D3DTS_VIEW, &view);
-        on->SetTransform(D3DTS_PROJECTION, &projection);
+        seenThroughATiltedCamera(on);
         on->SetTexture(0, texture);
         if (mesh) mesh->DrawSubset(0);
         on->SetTexture(0, nullptr);
