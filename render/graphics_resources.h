@@ -24,6 +24,9 @@ struct GraphicsResources {
 
 extern GraphicsResources graphics;
 
+// The texture files initGraphics loads, in slot order.
+extern const char* const textureFiles[4];
+
 // 1 when the device exists; 0 after showing why not.
 int initGraphics();
 // Textures in slot order, then the device, then the Direct3D object.

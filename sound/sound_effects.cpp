@@ -46,14 +46,14 @@ void freeSoundLibrary()
     preloaded = nullptr;
 }
 
-void DSinit(std::uintptr_t window)
+bool DSinit(std::uintptr_t window)
 {
-    if (soundLibrary.DSinit) soundLibrary.DSinit(reinterpret_cast<void*>(window));
+    return soundLibrary.DSinit && soundLibrary.DSinit(reinterpret_cast<void*>(window)) != 0;
 }
 
-void DSload(const char* path, int slot)
+bool DSload(const char* path, int slot)
 {
-    if (soundLibrary.DSload) soundLibrary.DSload(path, slot);
+    return soundLibrary.DSload && soundLibrary.DSload(path, slot) != 0;
 }
 
 void DSplay(int slot, int volume)
