@@ -27,6 +27,10 @@ constexpr int MessagesPerPass = 3;
 // enough that the game goes on at once when it comes back to the front.
 constexpr std::uint32_t BackgroundWait = 20;  // ms
 
+const char* const NoDisplay =
+    "no display to open: the game needs a desktop session (X11 or Wayland); set DISPLAY to one, use ssh -X over "
+    "ssh, or run xvfb-run vantar for a virtual screen";
+
 // Every start-up failure is told twice: in a box for the player, and on
 // standard error for whoever launched the game.
 void reportFailure(const char* what, bool showBox)
@@ -82,7 +86,7 @@ bool createGameWindow(void* instance, int showCommand)
     windowClass.smallIcon = IDI_WINLOGO;
     if (!registerWindowClass(windowClass)) {
         // The window system cannot register a class when it has no display.
-        reportFailure("cannot register the window class: no display to open", true);
+        reportFailure(NoDisplay, true);
         return false;
     }
 

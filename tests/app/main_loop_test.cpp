@@ -347,7 +347,9 @@ TEST_F(MainLoopTest, ExitStatusOfEachEnding)
     const Case cases[] = {
         {"normal end", false, false, 1, 0, {}, true},
         {"no window class", true, false, 1, 1,
-         {"ERROR|cannot register the window class: no display to open"}, false},
+         {"ERROR|no display to open: the game needs a desktop session (X11 or Wayland); set DISPLAY to one, use ssh "
+          "-X over ssh, or run xvfb-run vantar for a virtual screen"},
+         false},
         {"no window", false, true, 1, 1, {"ERROR|cannot create the game window"}, false},
         {"no graphics", false, false, 0, 1, {}, false},  // initGraphics shows its own box
     };
