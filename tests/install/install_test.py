@@ -237,7 +237,7 @@ def check_command_line(launcher, version, elsewhere, seen_as=None):
     root."""
     result = run([launcher, "--version"], cwd=elsewhere)
     if result.returncode != 0 or result.stdout != "vantar %s\n" % version:
-        raise Failure("vantar --version gave %d and %r" % (result.returncode, result.stdout))
+        raise Failure("vantar --version gave %d and %r %r" % (result.returncode, result.stdout, result.stderr))
     result = run([launcher, "--help"], cwd=elsewhere)
     if result.returncode != 0 or not result.stdout.startswith("usage: vantar"):
         raise Failure("vantar --help gave %d and %r" % (result.returncode, result.stdout[:80]))
