@@ -9,12 +9,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Making a file in a folder takes writing it and, where there is such a
-// right, passing through it.
-#ifdef X_OK
-constexpr int FolderAccess = W_OK | X_OK;
-#else
+// Making a file in a folder takes writing it and passing through it; the
+// Windows C library knows only the first and refuses X_OK.
+#ifdef _WIN32
 constexpr int FolderAccess = W_OK;
+#else
+constexpr int FolderAccess = W_OK | X_OK;
 #endif
 
 bool isFolder(const char* path)

@@ -21,8 +21,8 @@ constexpr int ShowDefault = 10;  // the show command a launcher passes
 
 const char* const UsageLine = "usage: vantar [--record FILE] [--replay FILE] [--trace FILE]\n";
 
+// After the usage line.
 const char* const HelpText =
-    "usage: vantar [--record FILE] [--replay FILE] [--trace FILE]\n"
     "       vantar --help | --version\n"
     "VANTAR, a small 3D table game against the computer: strike the sliding disk\n"
     "into the computer's goal; the first side to 7 goals wins.\n"
@@ -77,7 +77,7 @@ int main(int argc, char** argv)
         const char* argument = argv[i];
         if (std::strcmp(argument, "--") == 0) break;  // the rest are plain arguments
         if (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0)
-            return answer(HelpText) ? ExitNormal : ExitFailure;
+            return answer(UsageLine) && answer(HelpText) ? ExitNormal : ExitFailure;
         if (std::strcmp(argument, "--version") == 0)
             return answer("vantar " VANTAR_VERSION "\n") ? ExitNormal : ExitFailure;
         const char** file = std::strcmp(argument, "--record") == 0   ? &journal.recordPath
@@ -87,9 +87,11 @@ int main(int argc, char** argv)
         if (!file) {
             if (argument[0] != '-') continue;
             // "--record=FILE" names an option we know, in a form we do not take.
-            for (const char* known : {"--record=", "--replay=", "--trace="})
-                if (std::strncmp(argument, known, std::strlen(known)) == 0)
-                    return badUsage("'" + std::string(argument) + "': the file goes in the next argument, as in --record FILE");
+            const std::string option(argument, std::strcspn(argument, "="));
+            if (option.size() < std::strlen(argument) &&
+                (option == "--record" || option == "--replay" || option == "--trace"))
+                return badUsage("'" + std::string(argument) + "': the file goes in the next argument, as in " +
+                                option + " FILE");
             return badUsage("unknown option '" + std::string(argument) + "'");
         }
         if (i + 1 >= argc) return badUsage(std::string(argument) + " needs a file name");
