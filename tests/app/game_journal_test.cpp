@@ -198,6 +198,24 @@ TEST_F(GameJournalTest, FilesAreCheckedBeforeThePromptAndMadeOnlyOnceTheGameHasS
     EXPECT_TRUE(std::filesystem::exists(trace));
 }
 
+TEST_F(GameJournalTest, AJournalThatCannotBeMadeOnceTheGameHasStartedEndsItWithShutDown)
+{
+    std::filesystem::create_directory(dir + "/gone");
+    const std::string journal = dir + "/gone/m.journal";
+    JournalOptions options{};
+    options.recordPath = journal.c_str();
+    ASSERT_EQ(openGameJournal(options), 0);
+    std::filesystem::remove(dir + "/gone");  // between the check and the start
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(WinMain(nullptr, nullptr, "", 10), 1);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "vantar: cannot write the journal " + journal + ": " + std::strerror(ENOENT) + "\n");
+    EXPECT_EQ(shellFakes.framesRendered, 0) << "no tick ran";
+    EXPECT_NE(std::find(shellFakes.calls.begin(), shellFakes.calls.end(), "releaseGraphics | t0 c0"),
+              shellFakes.calls.end())
+        << "shut down";
+}
+
 TEST_F(GameJournalTest, OneFileForTwoOptionsAndFoldersAreRefusedWithEveryFileLeftAlone)
 {
     const std::string kept = "vantar-journal 1 seed 9\n400 300 0\n";
