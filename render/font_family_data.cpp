@@ -1,0 +1,10 @@
+#include "render/font_family.h"
+
+#include <strings.h>
+
+// The browser has no installed fonts: the page ships one face in its data.
+bool findFamily(const char* family, std::string* file) {
+    if (strcasecmp(family, "DejaVu Sans Mono") != 0) return false;
+    *file = "./data/fonts/DejaVuSansMono.ttf";
+    return true;
+}
