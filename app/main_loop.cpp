@@ -7,10 +7,10 @@
 #include "app/app_state.h"
 #include "app/game_journal.h"
 #include "app/input.h"
+#include "app/tick.h"
 #include "game/game_state.h"
 #include "game/random.h"
 #include "platform/timer.h"
-#include "platform/virtual_keys.h"
 #include "platform/window_system.h"
 #include "render/graphics_resources.h"
 #include "render/scene.h"
@@ -45,6 +45,12 @@ void reportUnreadable(const char* path, const char* lack)
 {
     const char* shown = std::strncmp(path, "./", 2) == 0 ? path + 2 : path;
     std::fprintf(stderr, "vantar: cannot read %s: %s\n", shown, lack);
+}
+
+// Escape ends the loop after this tick, which still runs whole.
+void endLoopOnEscape(bool escapeNewlyPressed)
+{
+    if (escapeNewlyPressed) running = 0;
 }
 
 }  // namespace
@@ -116,7 +122,7 @@ bool createGameWindow(void* instance, int showCommand)
 bool startUp()
 {
     seedRandom(matchSeed());
-    if (!initGraphics()) {
+    if (!initGraphics(gameWindow, fullScreen)) {
         releaseGraphics();
         return false;
     }
@@ -161,13 +167,13 @@ void runMainLoop()
             validateRect(gameWindow);
         } else if (running) {
             // A window behind another one, minimised or destroyed stands
-            // still, and sleeps until the window system has news. Where it
-            // shows without its picture it gets the picture of the state as
-            // it stands, drawn again: the last frame, or the title before
-            // the first. On Wayland that first picture is what maps the
-            // window and brings it the focus.
+            // still, and sleeps until the window system has news. Where the
+            // window system asks for a repaint (an update region), the
+            // state as it stands is drawn again: the last frame, or the
+            // title before the first. On Wayland that first frame is what
+            // maps the window and brings it the focus.
             if (getUpdateRect(gameWindow)) {
-                renderFrame();
+                renderFrame(speedMeter.framesPerSecond);
                 validateRect(gameWindow);
             }
             flushGameJournalWhenDue();
@@ -189,16 +195,11 @@ std::intptr_t handleWindowMessage(WindowHandle window, unsigned message, std::ui
 void tickFrame()
 {
     // A replayed journal that has run out ends the game before the tick.
-    if (!readTickInput()) {
+    if (!runTick(endLoopOnEscape)) {
         running = 0;
         return;
     }
-    // Escape ends the loop after this tick, which still runs whole.
-    if (newlyPressed(VK_ESCAPE)) running = 0;
-    advancePhase();
-    endTick();
-    recentreCursor();
-    renderFrame();
+    renderFrame(speedMeter.framesPerSecond);
     waitFrameSlot();
     countFrame();
 }

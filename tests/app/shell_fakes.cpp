@@ -43,7 +43,7 @@ void resetShellFakes()
     shellFakes.initGraphicsResult = 1;
 }
 
-int initGraphics()
+int initGraphics(WindowHandle, std::int32_t)
 {
     record("initGraphics");
     if (!shellFakes.initGraphicsResult) return 0;
@@ -71,7 +71,7 @@ HRESULT createGameFont(int slot, int height)
 
 void releaseMeshes() { record("releaseMeshes"); }
 void releaseFont(int slot) { record("releaseFont " + std::to_string(slot)); }
-void renderFrame() { ++shellFakes.framesRendered; }
+void renderFrame(std::int32_t) { ++shellFakes.framesRendered; }
 
 bool loadSoundLibrary()
 {
