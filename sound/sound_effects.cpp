@@ -48,7 +48,8 @@ void freeSoundLibrary()
 
 bool DSinit(std::uintptr_t window)
 {
-    return soundLibrary.DSinit && soundLibrary.DSinit(reinterpret_cast<void*>(window)) != 0;
+    const bool opened = soundLibrary.DSinit && soundLibrary.DSinit(reinterpret_cast<void*>(window)) != 0;
+    return opened && soundLibrary.DSload;
 }
 
 bool DSload(const char* path, int slot)

@@ -34,7 +34,8 @@ void preloadSoundLibrary();
 void freeSoundLibrary();
 
 // The calls the game makes; each does nothing when its entry point is
-// missing. DSinit is true when the library plays sound, DSload when it
+// missing. DSinit is true when the library opened its sound and can load
+// wave files (a DSload that fails then failed on the file), DSload when it
 // took the wave file.
 bool DSinit(std::uintptr_t window);
 bool DSload(const char* path, int slot);
