@@ -20,6 +20,6 @@ add_library(vantar_render_gl STATIC
   ${VANTAR_GL_SOURCES})
 target_include_directories(vantar_render_gl PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(vantar_render_gl PUBLIC
-  vantar_render_math vantar_picture_scale PkgConfig::SDL2 PkgConfig::SDL2_TTF ${VANTAR_GL_LIBRARIES})
+  vantar_render_math vantar_surface_scale PkgConfig::SDL2 PkgConfig::SDL2_TTF ${VANTAR_GL_LIBRARIES})
 # The mip chains come from the image decoders.
 target_link_libraries(vantar_render_gl PUBLIC vantar_render_loaders)

@@ -63,7 +63,7 @@ static bool scaleByProcessor(GlPresent* present, const GlRenderTarget& target, S
     // One of another size is a resize on its way: this frame goes by the renderer.
     if (present->processorScaleRefused || surface->w != drawableWidth || surface->h != drawableHeight) return false;
     const int width = target.width, height = target.height;
-    if (!preparePictureScale(&present->pictureScale, width, height, area.width, area.height)) return false;
+    if (!prepareSurfaceScale(&present->surfaceScale, width, height, area.width, area.height)) return false;
     const std::size_t pixels = static_cast<std::size_t>(width) * height;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, target.framebuffer);
     const bool narrow = target.format == D3DFMT_R5G6B5;
@@ -75,8 +75,8 @@ static bool scaleByProcessor(GlPresent* present, const GlRenderTarget& target, S
         glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, present->narrowPixels.data());
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
     } else {
-        present->picturePixels.resize(pixels);
-        readArgbPixels(width, height, present->picturePixels.data());
+        present->backBufferPixels.resize(pixels);
+        readArgbPixels(width, height, present->backBufferPixels.data());
     }
     // Black bars, once for each new window surface; the scaled back buffer
     // covers the rest at every frame.
@@ -90,9 +90,9 @@ static bool scaleByProcessor(GlPresent* present, const GlRenderTarget& target, S
     const int pitch = surface->pitch / 4;
     auto* corner = static_cast<std::uint32_t*>(surface->pixels) + static_cast<std::size_t>(area.y) * pitch + area.x;
     if (narrow)
-        scaleRgb565Picture(&present->pictureScale, present->narrowPixels.data(), corner, pitch);
+        scaleRgb565ToSurface(&present->surfaceScale, present->narrowPixels.data(), corner, pitch);
     else
-        scalePicture(&present->pictureScale, present->picturePixels.data(), corner, pitch);
+        scaleToSurface(&present->surfaceScale, present->backBufferPixels.data(), corner, pitch);
     glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
     return true;
 }

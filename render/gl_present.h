@@ -14,7 +14,7 @@
 
 #include "render/gl_api.h"
 #include "render/gl_reference_path.h"
-#include "render/picture_scale.h"
+#include "render/surface_scale.h"
 
 struct GlRenderTarget;
 struct GlStateCache;
@@ -27,8 +27,8 @@ struct GlPresent {
     bool surfacePresent = false;    // the last Present showed the window surface
     void* clearedPixels = nullptr;  // the window surface whose bars are black
     int clearedWidth = 0, clearedHeight = 0;
-    PictureScale pictureScale;
-    std::vector<std::uint32_t> picturePixels;
+    SurfaceScale surfaceScale;
+    std::vector<std::uint32_t> backBufferPixels;
     std::vector<std::uint16_t> narrowPixels;  // a 16-bit render target as read
 };
 

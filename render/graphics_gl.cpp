@@ -49,7 +49,7 @@ bool GlDevice::initialise() {
 }
 
 void GlDevice::destroy() {
-    stopPictureScale(&presenter.pictureScale);
+    stopSurfaceScale(&presenter.surfaceScale);
     if (context != nullptr && makeCurrent()) {
         destroyBackBuffer();
         glUseProgram(0);
