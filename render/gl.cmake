@@ -14,6 +14,7 @@ add_library(vantar_render_gl STATIC
   ${CMAKE_CURRENT_LIST_DIR}/gl_resources.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gl_render_target.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gl_present.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/window_surface.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gl_draw_cache.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gl_readback.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gl_font.cpp

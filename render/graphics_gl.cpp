@@ -50,6 +50,7 @@ bool GlDevice::initialise() {
 
 void GlDevice::destroy() {
     stopSurfaceScale(&presenter.surfaceScale);
+    releaseWindowSurface(&presenter.windowSurface);
     if (context != nullptr && makeCurrent()) {
         destroyBackBuffer();
         glUseProgram(0);
