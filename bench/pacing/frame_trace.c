@@ -1,8 +1,9 @@
 /* frame_trace: an LD_PRELOAD library that times the real game from outside.
  *
  * It stands in front of SDL's SDL_GL_SwapWindow and SDL_UpdateWindowSurface
- * (every presented frame: a swap, or the window's memory shown when the
- * picture was scaled into it),
+ * and Xlib's XShmPutImage (every presented frame: a swap, or the window's
+ * memory shown when the picture was scaled into it, SDL's window surface or
+ * one of the game's own pair of images shared with the X server),
  * SDL_PollEvent (the message peeks that begin each pass of the main loop)
  * and SDL_ShowMessageBox (the screen-mode prompt), notes the monotonic clock
  * at each, and at exit writes them with the peak resident size to the file
@@ -122,6 +123,23 @@ int SDL_UpdateWindowSurface(void* window)
     int result;
     if (!real) real = (int (*)(void*))dlsym(RTLD_NEXT, "SDL_UpdateWindowSurface");
     result = real(window);
+    presented(begin);
+    return result;
+}
+
+/* The game's own window images: the put alone, which returns before the
+ * server has copied the image. SDL's window surface calls the function
+ * through a pointer it looked up in libXext itself, which never comes here. */
+int XShmPutImage(void* display, unsigned long drawable, void* gc, void* image, int sourceX, int sourceY, int x, int y,
+                 unsigned width, unsigned height, int sendEvent)
+{
+    static int (*real)(void*, unsigned long, void*, void*, int, int, int, int, unsigned, unsigned, int);
+    long long begin = now();
+    int result;
+    if (!real)
+        real = (int (*)(void*, unsigned long, void*, void*, int, int, int, int, unsigned, unsigned, int))dlsym(
+            RTLD_NEXT, "XShmPutImage");
+    result = real(display, drawable, gc, image, sourceX, sourceY, x, y, width, height, sendEvent);
     presented(begin);
     return result;
 }
