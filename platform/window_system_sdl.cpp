@@ -97,8 +97,8 @@ bool driverDrawsNowhere(const char* driver)
 // to open; probing SDL's drivers then only prints their complaints.
 bool displayNamed()
 {
-#ifdef __EMSCRIPTEN__
-    return true;  // the page's canvas
+#if defined(__EMSCRIPTEN__) || defined(_WIN32)
+    return true;  // the page's canvas, the Windows desktop
 #endif
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     const char* x11 = std::getenv("DISPLAY");
@@ -113,7 +113,7 @@ bool displayNamed()
 // after.
 bool startVideoWithoutComposeTable()
 {
-#ifdef __EMSCRIPTEN__
+#if defined(__EMSCRIPTEN__) || defined(_WIN32)
     return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 #else
     const char* named = std::getenv("XCOMPOSEFILE");

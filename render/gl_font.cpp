@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
-#ifndef __EMSCRIPTEN__
+#if !defined(__EMSCRIPTEN__) && !defined(_WIN32)
 #include <fontconfig/fontconfig.h>
 #endif
 
@@ -16,8 +16,9 @@ constexpr int MaxCellHeight = 512;
 constexpr int AtlasColumns = 16;
 constexpr int MaxTextVertices = 65536;
 
-#ifdef __EMSCRIPTEN__
-// The browser has no installed fonts: the page ships one face in its data.
+#if defined(__EMSCRIPTEN__) || defined(_WIN32)
+// The browser has no installed fonts, and Windows none of ours: the page and
+// the Windows folder ship the one face in their data.
 bool findFamily(const char* family, std::string* file) {
     if (strcasecmp(family, "DejaVu Sans Mono") != 0) return false;
     *file = "./data/fonts/DejaVuSansMono.ttf";

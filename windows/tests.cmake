@@ -1,0 +1,63 @@
+# The unit and pixel tests, cross-built and run under wine: one ctest test
+# per test program (wine's start-up costs a second or more, so not one per
+# case), each in a wine prefix of its own copied from one template a run
+# (windows/wine_run.sh, windows/wine_template.sh).
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/windows/wine_run.sh)
+set(wine_template ${CMAKE_BINARY_DIR}/wine-template)
+add_test(NAME windows_wine_template COMMAND ${CMAKE_SOURCE_DIR}/windows/wine_template.sh ${wine_template})
+set_tests_properties(windows_wine_template PROPERTIES FIXTURES_SETUP wine TIMEOUT 300)
+
+set(tests ${CMAKE_SOURCE_DIR}/tests)
+set(data_dir VANTAR_DATA_DIR="${CMAKE_SOURCE_DIR}/data")
+# The tests set variables for SDL the POSIX way.
+add_library(vantar_test_environment INTERFACE)
+target_compile_options(vantar_test_environment INTERFACE -include ${CMAKE_SOURCE_DIR}/windows/posix_for_tests.h)
+
+# windows_test(NAME [DISPLAY] SOURCES... LIBRARIES...): a test program and
+# its ctest test. DISPLAY runs it on a private Xvfb, on wine's own window
+# system and OpenGL (Mesa's software renderer below it).
+function(windows_test name)
+  cmake_parse_arguments(test "DISPLAY" "" "SOURCES;LIBRARIES;ENVIRONMENT" ${ARGN})
+  add_executable(${name} ${test_SOURCES})
+  target_link_libraries(${name} PRIVATE ${test_LIBRARIES} vantar_test_environment GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE ${data_dir})
+  add_test(NAME windows_${name} COMMAND ${name} --gtest_brief=1)
+  set(environment "VANTAR_WINE_TEMPLATE=${wine_template}" ${test_ENVIRONMENT})
+  if(test_DISPLAY)
+    list(APPEND environment VANTAR_WINE_DISPLAY=1)
+  endif()
+  set_tests_properties(windows_${name} PROPERTIES FIXTURES_REQUIRED wine ENVIRONMENT "${environment}" TIMEOUT 600)
+endfunction()
+
+windows_test(game_tests SOURCES ${tests}/game/sound_recorder.cpp ${tests}/game/disk_test.cpp
+  ${tests}/game/racket_test.cpp ${tests}/game/opponent_test.cpp ${tests}/game/random_test.cpp
+  ${tests}/game/portable_math_test.cpp ${tests}/game/match_flow_test.cpp ${tests}/game/soak_test.cpp
+  LIBRARIES vantar_sim_core)
+windows_test(app_tests SOURCES ${tests}/app/shell_fakes.cpp ${tests}/app/main_loop_test.cpp
+  ${tests}/app/game_journal_test.cpp LIBRARIES vantar_main_loop vantar_platform_scripted)
+windows_test(tick_pacer_tests SOURCES ${tests}/app/tick_pacer_test.cpp ${CMAKE_SOURCE_DIR}/app/tick_pacer.cpp)
+windows_test(loaders_test SOURCES ${tests}/loaders/bmp_test.cpp ${tests}/loaders/x_file_test.cpp
+  ${tests}/loaders/graphics_loaders_test.cpp LIBRARIES vantar_render_loaders vantar_render_recording)
+windows_test(shipped_assets_test SOURCES ${tests}/loaders/shipped_assets_test.cpp LIBRARIES vantar_render_loaders)
+windows_test(render_math_test SOURCES ${tests}/render/graphics_math_test.cpp LIBRARIES vantar_render_math)
+windows_test(picture_scale_test SOURCES ${tests}/render/picture_scale_test.cpp LIBRARIES vantar_picture_scale)
+windows_test(render_tests SOURCES ${tests}/render/graphics_resources_test.cpp ${tests}/render/scene_test.cpp
+  ${tests}/render/overlay_test.cpp LIBRARIES vantar_render vantar_render_recording vantar_platform_scripted)
+
+# The sound library on SDL's disk audio driver, and the game's binding with
+# the real DLL beside the test.
+add_library(tonebox_disk_capture STATIC ${tests}/tonebox/disk_capture.cpp)
+target_link_libraries(tonebox_disk_capture PUBLIC vantar_sound_synth vantar_test_environment)
+windows_test(tonebox_tests SOURCES ${tests}/tonebox/tonebox_test.cpp ${tests}/tonebox/sounds_test.cpp
+  ${tests}/tonebox/wave_check_test.cpp ${CMAKE_SOURCE_DIR}/tonebox/wave_check.cpp
+  LIBRARIES tonebox tonebox_disk_capture PkgConfig::SDL2)
+windows_test(tonebox_binding_full_test SOURCES ${tests}/tonebox/binding_full_test.cpp
+  LIBRARIES vantar_sound_effects tonebox_disk_capture PkgConfig::SDL2)
+add_dependencies(tonebox_binding_full_test tonebox)
+
+# The OpenGL backend's pixel tests on SDL's windows driver: its offscreen
+# driver has no OpenGL on Windows.
+windows_test(graphics_gl_test DISPLAY SOURCES ${tests}/graphics_gl/gl_fixture.cpp
+  ${tests}/graphics_gl/gl_device_test.cpp ${tests}/graphics_gl/gl_frame_path_test.cpp
+  ${tests}/graphics_gl/gl_scene_test.cpp ${tests}/graphics_gl/gl_text_test.cpp
+  LIBRARIES vantar_render_gl vantar_render_math vantar_platform_sdl ENVIRONMENT SDL_VIDEODRIVER=windows)
