@@ -14,6 +14,9 @@
 // run-time loads are done by then too. The window layer finishes the
 // warm-up before it makes the game window, so that nothing of it runs beside
 // the main thread's SDL and OpenGL calls.
+//
+// prompt_warm_up_linux.cpp does it; prompt_warm_up_none.cpp stands in where
+// SDL's box takes no fork, and there is nothing to warm up.
 #pragma once
 
 // The next fork starts the thread: on X11 it first loads the OpenGL driver

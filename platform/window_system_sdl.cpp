@@ -3,7 +3,8 @@
 // the few messages the game knows, the keyboard state by virtual-key code,
 // and a cursor built on relative mouse mode so that it works the same on
 // X11 and on Wayland. While the screen-mode prompt stands open a thread
-// loads what the game needs next (see prompt_warm_up.h).
+// loads what the game needs next (see prompt_warm_up.h). What differs from
+// one platform to the next is in its own file (window_system_sdl_platform.h).
 #include <SDL.h>
 
 #include <cstdio>
@@ -14,9 +15,8 @@
 
 #include "platform/virtual_keys.h"
 #include "platform/window_system.h"
-#ifndef __EMSCRIPTEN__
+#include "platform/window_system_sdl_platform.h"
 #include "platform/prompt_warm_up.h"
-#endif
 
 namespace {
 
@@ -73,9 +73,7 @@ void closeEverything()
         sdlWindow = nullptr;
     }
     liveWindow = NoWindow;
-#ifndef __EMSCRIPTEN__
     releasePromptWarmUp();
-#endif
     if (videoStarted) {
         SDL_Quit();
         videoStarted = false;
@@ -93,46 +91,13 @@ bool driverDrawsNowhere(const char* driver)
     return !(asked && SDL_strcasecmp(asked, driver) == 0);
 }
 
-// Without a display named and without a driver asked for, there is nothing
-// to open; probing SDL's drivers then only prints their complaints.
-bool displayNamed()
-{
-#if defined(__EMSCRIPTEN__) || defined(_WIN32)
-    return true;  // the page's canvas, the Windows desktop
-#endif
-    const char* asked = std::getenv("SDL_VIDEODRIVER");
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (asked && *asked) || (x11 && *x11) || (wayland && *wayland);
-}
-
-// SDL's video opens an input method for text input, and on X11 that reads
-// the locale's compose table: half a megabyte of text in the UTF-8 locales,
-// about 10 ms of every start. The game reads keys, never text, so the video
-// starts with an empty table, and the variable is put back as it was right
-// after.
-bool startVideoWithoutComposeTable()
-{
-#if defined(__EMSCRIPTEN__) || defined(_WIN32)
-    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-#else
-    const char* named = std::getenv("XCOMPOSEFILE");
-    const std::string kept = named ? named : "";
-    setenv("XCOMPOSEFILE", "/dev/null", 1);
-    const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    if (named) setenv("XCOMPOSEFILE", kept.c_str(), 1);
-    else unsetenv("XCOMPOSEFILE");
-    return started;
-#endif
-}
-
 bool startVideo()
 {
     if (videoStarted) return true;
     if (videoRefused) return false;
     videoRefused = true;
     if (!displayNamed()) return false;
-    if (!startVideoWithoutComposeTable()) return false;
+    if (!startVideoSubsystem()) return false;
     if (driverDrawsNowhere(SDL_GetCurrentVideoDriver())) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         SDL_Quit();
@@ -324,16 +289,12 @@ int messageBox(const char* text, const char* caption, unsigned style)
     flags |= (style & MB_ICONERROR) ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
     SDL_MessageBoxData box{flags, nullptr, caption, text, buttonCount, buttons, nullptr};
 
-#ifndef __EMSCRIPTEN__
     // The first box comes before the game window: the player's answer is
     // the time the warm-up has.
     if (!sdlWindow) armPromptWarmUp(std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0, promptWarmUp);
-#endif
     int answer = -1;
     const int shown = SDL_ShowMessageBox(&box, &answer);
-#ifndef __EMSCRIPTEN__
     disarmPromptWarmUp();
-#endif
     if (shown != 0) return 0;
     // A box closed by the window manager gave no button: for Yes/No that
     // is not a Yes.
@@ -359,10 +320,8 @@ int getSystemMetrics(int) { return 0; }
 WindowHandle createWindow(const char* className, const char* title, std::uint32_t style, int x, int y,
                           int width, int height, void*, bool fullScreen)
 {
-#ifndef __EMSCRIPTEN__
     // Nothing of the warm-up runs beside SDL's window and OpenGL calls.
     finishPromptWarmUp();
-#endif
     if (!videoStarted || !windowProcedure || !className || windowClassName != className) return NoWindow;
     if (sdlWindow) return NoWindow;  // the game has one window
     (void)style;                     // never resizable, no maximise: the SDL default for a plain window
@@ -504,15 +463,7 @@ bool setCursorPos(int x, int y)
 int showCursor(bool show)
 {
     cursorDisplayCount += show ? 1 : -1;
-#ifdef __EMSCRIPTEN__
-    // A page may lock the pointer only on a click: the page's script does,
-    // and SDL reports the locked pointer's movement by itself.
-    return cursorDisplayCount;
-#endif
-    // While the cursor is hidden the mouse is read relative: the pointer
-    // cannot leave the window and every movement is reported, whatever the
-    // window system allows about warping it.
-    if (videoStarted) SDL_SetRelativeMouseMode(cursorDisplayCount < 0 && liveWindow != NoWindow ? SDL_TRUE : SDL_FALSE);
+    if (videoStarted) capturePointer(cursorDisplayCount < 0 && liveWindow != NoWindow);
     return cursorDisplayCount;
 }
 

@@ -1,14 +1,15 @@
-# The OpenGL 3.3 core backend: defines Direct3DCreate8 and draws through
-# SDL2's GL context, with libepoxy for the entry points, SDL2_ttf and
-# fontconfig for the fonts.
+# The OpenGL backend, 3.3 core on the desktop and OpenGL ES 3.0 on WebGL 2
+# in the browser (gl_api.h): defines Direct3DCreate8 and draws through
+# SDL2's GL context, with SDL2_ttf for the fonts. The platform's list adds
+# how the fonts are found and how GL is loaded (libepoxy and fontconfig on
+# Linux). The one list of the backend's files, for every platform.
 add_library(vantar_render_gl STATIC
   ${CMAKE_CURRENT_LIST_DIR}/graphics_gl.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gl_shaders.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/gl_font.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/gl_font.cpp
+  ${VANTAR_GL_SOURCES})
 target_include_directories(vantar_render_gl PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(vantar_render_gl PUBLIC
-  vantar_render_math vantar_picture_scale PkgConfig::SDL2 PkgConfig::SDL2_TTF PkgConfig::EPOXY PkgConfig::FONTCONFIG)
+  vantar_render_math vantar_picture_scale PkgConfig::SDL2 PkgConfig::SDL2_TTF ${VANTAR_GL_LIBRARIES})
 # The mip chains come from the image decoders.
-if(TARGET vantar_render_loaders)
-  target_link_libraries(vantar_render_gl PUBLIC vantar_render_loaders)
-endif()
+target_link_libraries(vantar_render_gl PUBLIC vantar_render_loaders)

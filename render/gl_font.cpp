@@ -1,10 +1,8 @@
 #include "render/gl_font.h"
+#include "render/font_family.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
-#if !defined(__EMSCRIPTEN__) && !defined(_WIN32)
-#include <fontconfig/fontconfig.h>
-#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -15,41 +13,6 @@ namespace {
 constexpr int MaxCellHeight = 512;
 constexpr int AtlasColumns = 16;
 constexpr int MaxTextVertices = 65536;
-
-#if defined(__EMSCRIPTEN__) || defined(_WIN32)
-// The browser has no installed fonts, and Windows none of ours: the page and
-// the Windows folder ship the one face in their data.
-bool findFamily(const char* family, std::string* file) {
-    if (strcasecmp(family, "DejaVu Sans Mono") != 0) return false;
-    *file = "./data/fonts/DejaVuSansMono.ttf";
-    return true;
-}
-#else
-// The installed face whose family is exactly `family` (ignoring case).
-bool findFamily(const char* family, std::string* file) {
-    FcPattern* pattern = FcPatternCreate();
-    if (pattern == nullptr) return false;
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    bool found = false;
-    if (match != nullptr) {
-        FcChar8* name = nullptr;
-        for (int i = 0; !found && FcPatternGetString(match, FC_FAMILY, i, &name) == FcResultMatch; ++i)
-            found = FcStrCmpIgnoreCase(name, reinterpret_cast<const FcChar8*>(family)) == 0;
-        FcChar8* path = nullptr;
-        if (found && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch)
-            *file = reinterpret_cast<const char*>(path);
-        else
-            found = false;
-        FcPatternDestroy(match);
-    }
-    FcPatternDestroy(pattern);
-    return found;
-}
-#endif
 
 // The face name as a C string when it is plain printable ASCII; the game's
 // own name for its face comes in a Japanese code page and is not.

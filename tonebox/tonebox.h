@@ -20,11 +20,9 @@ extern "C" {
 #define TONEBOX_PLAY_CHANNELS 16 /* one-shot plays heard at once */
 #define TONEBOX_FREQUENCY 44100
 #define TONEBOX_CHANNELS 2
-#ifdef __EMSCRIPTEN__
-/* A page mixes on its own thread between animation frames, which may be
- * 50 ms apart: a buffer of 5.8 ms would run dry between two. */
-#define TONEBOX_BUFFER_FRAMES 2048
-#else
+/* The buffer's length is the platform's (VANTAR_TONEBOX_BUFFER_FRAMES in its
+ * source list, cmake/platform_<name>.cmake), 256 where it says nothing. */
+#ifndef TONEBOX_BUFFER_FRAMES
 #define TONEBOX_BUFFER_FRAMES 256
 #endif
 #define TONEBOX_VERSION 100 /* DSver: major * 100 + minor */

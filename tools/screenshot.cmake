@@ -1,5 +1,3 @@
 # vantar-screenshot: one picture of each phase through the OpenGL backend.
-if(TARGET vantar_render AND TARGET vantar_render_gl AND TARGET vantar_platform_sdl)
-  add_executable(vantar-screenshot ${CMAKE_CURRENT_LIST_DIR}/screenshot.cpp)
-  target_link_libraries(vantar-screenshot PRIVATE vantar_render vantar_render_gl vantar_platform_sdl)
-endif()
+add_executable(vantar-screenshot ${CMAKE_CURRENT_LIST_DIR}/screenshot.cpp)
+target_link_libraries(vantar-screenshot PRIVATE vantar_render vantar_render_gl vantar_platform_sdl)

@@ -1,3 +1,32 @@
+# The Windows programs as Windows users expect them, the portable folder,
+# its zip and the installer, and the tests under wine (run last, by
+# cmake/platform_windows.cmake).
+#
+# The game is a windowed program with no console of its own, with its icon,
+# version and manifest in its resources; vantar-sim prints its lines with
+# LF alone, as on Linux, as the game does (console_windows.cpp); the sound
+# library is tonebox.dll, without "lib".
+target_link_options(vantar PRIVATE -mwindows)
+target_sources(vantar-sim PRIVATE ${CMAKE_SOURCE_DIR}/platform/console_windows.cpp)
+set_target_properties(tonebox PROPERTIES PREFIX "")
+include(${CMAKE_CURRENT_LIST_DIR}/resources.cmake)
+
+# The prefix's DLLs beside the programs and tests of the build, where
+# Windows looks for them, and the game's data with its font, which the game
+# and the tests read from ./data/ of the working directory.
+set(VANTAR_PREFIX_DLLS "")
+foreach(prefix ${CMAKE_PREFIX_PATH})
+  file(GLOB dlls ${prefix}/bin/*.dll)
+  list(APPEND VANTAR_PREFIX_DLLS ${dlls})
+endforeach()
+file(COPY ${VANTAR_PREFIX_DLLS} DESTINATION ${CMAKE_BINARY_DIR})
+find_file(VANTAR_FONT_FILE DejaVuSansMono.ttf PATHS /usr/share/fonts/truetype/dejavu NO_DEFAULT_PATH
+          NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+file(GLOB game_data CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/*.x ${CMAKE_SOURCE_DIR}/data/*.bmp
+     ${CMAKE_SOURCE_DIR}/data/*.wav)
+file(COPY ${game_data} DESTINATION ${CMAKE_BINARY_DIR}/data)
+file(COPY ${VANTAR_FONT_FILE} DESTINATION ${CMAKE_BINARY_DIR}/data/fonts)
+
 # The portable folder, its zip and the installer, in VANTAR_PACKAGE_DIR:
 #   vantar-VERSION-windows-x64.zip        unpacked anywhere, it runs there
 #   vantar-VERSION-windows-x64-setup.exe  NSIS, per user or for all users
@@ -40,6 +69,8 @@ add_custom_command(OUTPUT ${zip} ${setup}
           ${CMAKE_SOURCE_DIR}/windows/README.txt
   VERBATIM)
 add_custom_target(windows_package ALL DEPENDS ${zip} ${setup})
-set(VANTAR_PACKAGE_STAGE ${stage})
-set(VANTAR_PACKAGE_ZIP ${zip})
-set(VANTAR_PACKAGE_SETUP ${setup})
+
+if(VANTAR_WINDOWS_TESTS)
+  enable_testing()
+  include(${CMAKE_CURRENT_LIST_DIR}/tests.cmake)
+endif()

@@ -1,0 +1,42 @@
+# The platform this build is for, and its source list: every piece of the
+# game that is written once per platform (a twin) names the file it takes
+# here, in cmake/platform_<name>.cmake, and the libraries it takes them
+# from. The folders' own CMakeLists.txt read these lists and never ask
+# which platform they are on.
+#   linux    the desktop game on X11 and Wayland (platform_linux.cmake)
+#   browser  the web page and vantar-sim under node, with emscripten
+#            (platform_browser.cmake)
+#   windows  the desktop game on 64-bit Windows, built with MinGW-w64
+#            (platform_windows.cmake)
+#
+# Each list sets:
+#   VANTAR_DYNLIB_SOURCES, _LIBRARIES      run-time loading (platform/dynamic_library.h)
+#   VANTAR_TIMER_SOURCES                   the game's clock (platform/timer.h)
+#   VANTAR_WINDOW_SYSTEM_SOURCES, _LIBRARIES  the SDL window layer's platform part
+#                                          (window_system_sdl_platform.h) and the
+#                                          prompt's warm-up (prompt_warm_up.h)
+#   VANTAR_GAME_SOURCES, _LIBRARIES        the game's entry point and what it links
+#   VANTAR_GL_SOURCES, _LIBRARIES          the OpenGL backend's font lookup
+#                                          (render/font_family.h) and GL loading
+#   VANTAR_TONEBOX_KIND, VANTAR_TONEBOX_SOURCES  SHARED (loaded at run time) or
+#                                          STATIC (linked in, with its table)
+#   VANTAR_TONEBOX_BUFFER_FRAMES           the sound library's mixing buffer, in frames
+#   VANTAR_TOOLS                           the fragments of tools/ this platform builds
+#   VANTAR_PACKAGE                         how the platform ships the game (run last)
+# Sources are named from the top of the checkout.
+if(EMSCRIPTEN)
+  set(VANTAR_PLATFORM browser)
+elseif(WIN32)
+  set(VANTAR_PLATFORM windows)
+else()
+  set(VANTAR_PLATFORM linux)
+endif()
+set(platform_list ${CMAKE_SOURCE_DIR}/cmake/platform_${VANTAR_PLATFORM}.cmake)
+if(NOT EXISTS ${platform_list})
+  message(FATAL_ERROR "No source list for the ${VANTAR_PLATFORM} platform: write ${platform_list}")
+endif()
+include(${platform_list})
+
+foreach(part DYNLIB TIMER WINDOW_SYSTEM GAME GL TONEBOX)
+  list(TRANSFORM VANTAR_${part}_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/)
+endforeach()

@@ -1,0 +1,26 @@
+# The desktop game on Linux, X11 and Wayland: SDL2, SDL2_mixer and SDL2_ttf
+# from pkg-config, OpenGL 3.3 core through libepoxy, the fonts through
+# fontconfig; the sound library is libtonebox.so beside the game, loaded at
+# run time.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+pkg_check_modules(SDL2_MIXER REQUIRED IMPORTED_TARGET SDL2_mixer)
+pkg_check_modules(SDL2_TTF REQUIRED IMPORTED_TARGET SDL2_ttf)
+pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+find_package(Threads REQUIRED)
+
+set(VANTAR_DYNLIB_SOURCES platform/dynamic_library.cpp)
+set(VANTAR_DYNLIB_LIBRARIES ${CMAKE_DL_LIBS})
+set(VANTAR_TIMER_SOURCES platform/timer_sdl.cpp)
+set(VANTAR_WINDOW_SYSTEM_SOURCES platform/window_system_sdl_linux.cpp platform/prompt_warm_up_linux.cpp)
+set(VANTAR_WINDOW_SYSTEM_LIBRARIES Threads::Threads ${CMAKE_DL_LIBS})
+set(VANTAR_GAME_SOURCES app/main.cpp)
+set(VANTAR_GAME_LIBRARIES)
+set(VANTAR_GL_SOURCES render/font_family_fontconfig.cpp)
+set(VANTAR_GL_LIBRARIES PkgConfig::EPOXY PkgConfig::FONTCONFIG)
+set(VANTAR_TONEBOX_KIND SHARED)
+set(VANTAR_TONEBOX_SOURCES)
+set(VANTAR_TONEBOX_BUFFER_FRAMES 256)
+set(VANTAR_TOOLS sounds screenshot icon assets)
+set(VANTAR_PACKAGE ${CMAKE_SOURCE_DIR}/cmake/install.cmake)
