@@ -11,7 +11,8 @@ as the shortcut starts it, prompt answered, shows the title's texts; a
 click starts the match, the racket follows the mouse, the arrows move the
 camera; all of it recorded with --record and --trace, and Escape ends it
 with status 0. The native vantar-sim replays the journal to the very same
-trace. The silent uninstaller then leaves nothing of the game.
+trace. On a driver without OpenGL 3.3 the game says so as on Linux. The
+silent uninstaller then leaves nothing of the game.
 """
 import os
 import subprocess
@@ -139,6 +140,31 @@ def same_trace(arguments, journal, trace):
         raise e2e.Failure("the trace has only %d lines" % expected.count(b"\n"))
 
 
+def without_opengl_33(xvfb, wine):
+    """On a driver that offers no OpenGL 3.3 (Mesa told to offer 2.1) the
+    installed game says so as on Linux: a box titled ERROR, one line on
+    stderr, status 1."""
+    env = dict(wine.env, MESA_GL_VERSION_OVERRIDE="2.1", MESA_GLSL_VERSION_OVERRIDE="120")
+    process = subprocess.Popen(["wine", os.path.join(wine.folder, "vantar.exe")], cwd=wine.folder, env=env,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    try:
+        for name, key in (("screen mode", "Escape"), ("ERROR", "Return")):
+            box = e2e.wait_for("the %s box without OpenGL 3.3" % name, lambda: xvfb.viewable_window_named(name),
+                               seconds=20)
+            xvfb.xdotool("windowfocus", "--sync", box)
+            xvfb.xdotool("key", key)
+        try:
+            _, said = process.communicate(timeout=20)
+        except subprocess.TimeoutExpired:
+            raise e2e.Failure("without OpenGL 3.3 the game did not end after its error box")
+        if process.returncode != 1 or said != "vantar: graphics start-up failed\n":
+            raise e2e.Failure("without OpenGL 3.3: status %d, stderr %r" % (process.returncode, said))
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+
+
 def uninstall(wine):
     result = wine.run(os.path.join(wine.folder, "uninstall.exe"), "/S")
     if result.returncode != 0:
@@ -164,6 +190,7 @@ def main():
             install(wine, arguments.setup)
             journal, trace = play(xvfb, wine, arguments, workdir)
             same_trace(arguments, journal, trace)
+            without_opengl_33(xvfb, wine)
             uninstall(wine)
         except e2e.Failure as failure:
             print("FAIL: %s" % failure)
@@ -171,7 +198,7 @@ def main():
         finally:
             wine.stop()
             xvfb.stop()
-    print("installed, played, recorded and traced, replayed by vantar-sim, uninstalled")
+    print("installed, played, recorded and traced, replayed by vantar-sim, refused without OpenGL 3.3, uninstalled")
     return 0
 
 
