@@ -2,12 +2,12 @@
 
 #include <cstring>
 
-#include "game/controls.h"
 #include "game/game_state.h"
 #include "platform/virtual_keys.h"
 #include "platform/window_system.h"
 
 KeyboardSnapshot keyboard;
+const Controls playerControls{titleStartPressed, applyPlayControls};
 
 namespace {
 

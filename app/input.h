@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "game/controls.h"
+
 // Two frames of key states indexed by virtual-key code, bit 7 set while
 // down, and the cursor position read with the current ones: everything a
 // tick reads from the player is taken once, at its start.
@@ -44,3 +46,10 @@ bool isHeld(int key);
 
 // After the phase step of every frame.
 void recentreCursor();
+
+// The controls the phase step consults: the left button's new press in
+// Title; the camera keys, then the mouse, in Play.
+bool titleStartPressed();
+void applyPlayControls();
+// Both, as the phase step takes them.
+extern const Controls playerControls;

@@ -15,14 +15,12 @@
 #include <cstdio>
 
 #include "app/app_state.h"
-#include "app/game_journal.h"
-#include "app/input.h"
 #include "app/main_loop.h"
+#include "app/tick.h"
 #include "app/tick_pacer.h"
 #include "game/game_state.h"
 #include "platform/linked_library.h"
 #include "platform/timer.h"
-#include "platform/virtual_keys.h"
 #include "render/scene.h"
 #include "tonebox/tonebox_linked.h"
 
@@ -51,12 +49,10 @@ void endMatch()
     EM_ASM(if (Module.onMatchEnded) Module.onMatchEnded(););
 }
 
-// The desktop game's tick less its drawing and its wait: the keyboard and
-// cursor (through the journal's hook), Escape, the phase step, the cursor
-// put back, the speed meter.
-void tick()
+// In every tick, after its readings: the pointer's release is followed
+// through its grace, and Escape or a release past it ends the match.
+void endMatchOnEscape(bool escapeNewlyPressed)
 {
-    if (!readTickInput()) return;
     const bool locked = pointerLocked();
     if (pointerWasLocked && !locked) ticksSinceRelease = 0;
     else if (ticksSinceRelease >= 0) ++ticksSinceRelease;
@@ -64,19 +60,22 @@ void tick()
     pointerWasLocked = locked;
     const bool letGo = ticksSinceRelease >= ReleaseGraceTicks;
     if (letGo) ticksSinceRelease = -1;
-    if ((newlyPressed(VK_ESCAPE) || letGo) && gameState.phase != Title) endMatch();
-    advancePhase();
-    endTick();
-    recentreCursor();
-    countFrame();
+    if ((escapeNewlyPressed || letGo) && gameState.phase != Title) endMatch();
+}
+
+// The desktop game's tick less its drawing and its wait, then the speed
+// meter.
+void tick()
+{
+    if (runTick(endMatchOnEscape)) countFrame();
 }
 
 void animationFrame()
 {
     const int ticks = ticksDue(timeGetTime());
     for (int i = 0; i < ticks; ++i) tick();
-    // Only the last tick's picture would be seen.
-    if (ticks > 0) renderFrame();
+    // Only the last tick's frame would be seen.
+    if (ticks > 0) renderFrame(speedMeter.framesPerSecond);
 }
 
 EM_BOOL visibilityChanged(int, const EmscriptenVisibilityChangeEvent* event, void*)
@@ -102,7 +101,7 @@ int main()
         std::fprintf(stderr, "vantar: graphics start-up failed\n");
         return ExitFailure;
     }
-    renderFrame();  // the title at once, before the first animation frame
+    renderFrame(speedMeter.framesPerSecond);  // the title at once, before the first animation frame
     emscripten_set_visibilitychange_callback(nullptr, false, visibilityChanged);
     EM_ASM(if (Module.onReady) Module.onReady(););
     emscripten_set_main_loop(animationFrame, 0, false);

@@ -6,10 +6,10 @@
 #include "app/app_state.h"
 #include "app/game_journal.h"
 #include "app/input.h"
+#include "app/tick.h"
 #include "game/game_state.h"
 #include "game/random.h"
 #include "platform/timer.h"
-#include "platform/virtual_keys.h"
 #include "platform/window_system.h"
 #include "render/graphics_resources.h"
 #include "render/scene.h"
@@ -32,6 +32,12 @@ void reportFailure(const char* what, bool showBox)
 {
     if (showBox) messageBox(what, "ERROR", MB_ICONERROR);
     std::fprintf(stderr, "vantar: %s\n", what);
+}
+
+// Escape ends the loop after this tick, which still runs whole.
+void endLoopOnEscape(bool escapeNewlyPressed)
+{
+    if (escapeNewlyPressed) running = 0;
 }
 
 }  // namespace
@@ -97,7 +103,7 @@ bool createGameWindow(void* instance, int showCommand)
 bool startUp()
 {
     seedRandom(matchSeed());
-    if (!initGraphics()) {
+    if (!initGraphics(gameWindow, fullScreen)) {
         releaseGraphics();
         return false;
     }
@@ -134,13 +140,13 @@ void runMainLoop()
             validateRect(gameWindow);
         } else if (running) {
             // A window behind another one, minimised or destroyed stands
-            // still, and sleeps until the window system has news. Where it
-            // shows without its picture it gets the picture of the state as
-            // it stands, drawn again: the last frame, or the title before
-            // the first. On Wayland that first picture is what maps the
-            // window and brings it the focus.
+            // still, and sleeps until the window system has news. Where the
+            // window system asks for a repaint (an update region), the
+            // state as it stands is drawn again: the last frame, or the
+            // title before the first. On Wayland that first frame is what
+            // maps the window and brings it the focus.
             if (getUpdateRect(gameWindow)) {
-                renderFrame();
+                renderFrame(speedMeter.framesPerSecond);
                 validateRect(gameWindow);
             }
             flushGameJournalWhenDue();
@@ -162,16 +168,11 @@ std::intptr_t handleWindowMessage(WindowHandle window, unsigned message, std::ui
 void tickFrame()
 {
     // A replayed journal that has run out ends the game before the tick.
-    if (!readTickInput()) {
+    if (!runTick(endLoopOnEscape)) {
         running = 0;
         return;
     }
-    // Escape ends the loop after this tick, which still runs whole.
-    if (newlyPressed(VK_ESCAPE)) running = 0;
-    advancePhase();
-    endTick();
-    recentreCursor();
-    renderFrame();
+    renderFrame(speedMeter.framesPerSecond);
     waitFrameSlot();
     countFrame();
 }

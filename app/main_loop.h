@@ -26,11 +26,13 @@ bool createGameWindow(void* instance, int showCommand);
 bool startUp();
 // Passes of three message peeks and, while the game window is in front, one
 // tick, until `running` is cleared. A pass in the background does not tick:
-// it draws the standing picture again where the window lacks it, then waits
-// up to 20 ms for the window system.
+// it repaints the standing frame where the window has an update region, then
+// waits up to 20 ms for the window system.
 void runMainLoop();
 std::intptr_t handleWindowMessage(WindowHandle window, unsigned message, std::uintptr_t wParam,
                                   std::intptr_t lParam);
+// One frame: the tick (runTick, app/tick.h), then the drawing, the wait for
+// the frame slot and the meter.
 void tickFrame();
 // Spins (never sleeps) until 20 ms have passed since the previous frame.
 void waitFrameSlot();

@@ -1,9 +1,13 @@
-// The player's controls that the phase machine consults. The application
-// shell defines them (app/input.cpp) over whatever window system it is
-// linked with; the game itself never reads a device.
+// The player's controls as the phase machine sees them. They are the
+// application shell's (app/input.cpp reads them off the keyboard snapshot
+// over whatever window system it is linked with); the shell hands them to
+// every phase step, so the game itself never reads a device and links
+// against no part of the shell.
 #pragma once
 
-// Title: the left mouse button is newly pressed this frame.
-bool titleStartPressed();
-// Play, before the simulation steps: the camera keys, then the mouse.
-void applyPlayControls();
+struct Controls {
+    // Title: the left mouse button is newly pressed this frame.
+    bool (*titleStartPressed)();
+    // Play, before the simulation steps: the camera keys, then the mouse.
+    void (*applyPlayControls)();
+};

@@ -69,11 +69,11 @@ void awardGoal(GoalMouth end)
     }
 }
 
-void advancePhase()
+void advancePhase(const Controls& controls)
 {
     switch (gameState.phase) {
     case Title:
-        if (titleStartPressed()) startMatch();
+        if (controls.titleStartPressed()) startMatch();
         break;
     case Start:
     case Goal:
@@ -81,7 +81,7 @@ void advancePhase()
         if (gameState.phaseTimer <= 0) gameState.phase = Play;
         break;
     case Play:
-        applyPlayControls();
+        controls.applyPlayControls();
         steerComputer();
         // Both steps always run; after a goal in the first, the second runs
         // on the fresh serve and changes nothing.

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+struct Controls;
+
 enum GamePhase : std::int32_t {
     Title = 0,
     Start = 1,
@@ -54,5 +56,5 @@ void startMatch();
 void startRound(std::int32_t serveSide);
 void enterTitle();
 void awardGoal(GoalMouth end);
-// The phase step, once per frame.
-void advancePhase();
+// The phase step, once per frame; `controls` are the player's (Title, Play).
+void advancePhase(const Controls& controls);

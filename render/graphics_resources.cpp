@@ -2,7 +2,6 @@
 // released at shut-down, and the recovery of a lost device.
 #include "render/graphics_resources.h"
 
-#include "app/app_state.h"
 #include "platform/window_system.h"
 
 GraphicsResources graphics;
@@ -31,7 +30,7 @@ void releaseSlot(Object*& slot) {
     slot = nullptr;
 }
 
-void fillPresentParameters(D3DFORMAT desktopFormat) {
+void fillPresentParameters(D3DFORMAT desktopFormat, std::int32_t fullScreen) {
     D3DPRESENT_PARAMETERS& p = graphics.presentParameters;
     p = D3DPRESENT_PARAMETERS{};
     p.BackBufferWidth = 800;
@@ -48,7 +47,8 @@ void fillPresentParameters(D3DFORMAT desktopFormat) {
 
 }  // namespace
 
-int initGraphics() {
+int initGraphics(WindowHandle window, std::int32_t fullScreen) {
+    graphics.window = window;
     graphics.direct3d = Direct3DCreate8(D3D_SDK_VERSION);
     if (!graphics.direct3d) {
         messageBox("Direct3D create failed", "ERROR", MB_ICONERROR);
@@ -59,10 +59,10 @@ int initGraphics() {
     // whatever the stack held.
     D3DDISPLAYMODE mode{};
     graphics.direct3d->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode);
-    fillPresentParameters(mode.Format);
+    fillPresentParameters(mode.Format, fullScreen);
 
     for (const DeviceAttempt& attempt : deviceAttempts) {
-        HRESULT result = graphics.direct3d->CreateDevice(D3DADAPTER_DEFAULT, attempt.type, gameWindow,
+        HRESULT result = graphics.direct3d->CreateDevice(D3DADAPTER_DEFAULT, attempt.type, window,
                                                          attempt.behaviour, &graphics.presentParameters,
                                                          &graphics.device);
         if (!failed(result)) break;

@@ -13,6 +13,7 @@ constexpr int SmallFontHeight = 20;
 constexpr int LargeFontHeight = 60;
 
 struct GraphicsResources {
+    WindowHandle window;  // the focus window the device was made for: every frame is presented to it
     IDirect3D8* direct3d;
     IDirect3DDevice8* device;
     D3DPRESENT_PARAMETERS presentParameters;
@@ -24,8 +25,10 @@ struct GraphicsResources {
 
 extern GraphicsResources graphics;
 
-// 1 when the device exists; 0 after showing why not.
-int initGraphics();
+// The device for `window`, full screen or in the window as `fullScreen`
+// says, then the textures, material and light. 1 when the device exists; 0
+// after showing why not.
+int initGraphics(WindowHandle window, std::int32_t fullScreen);
 // Textures in slot order, then the device, then the Direct3D object.
 void releaseGraphics();
 void setSceneMaterial();

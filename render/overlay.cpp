@@ -3,7 +3,6 @@
 
 #include <cstdio>
 
-#include "app/app_state.h"
 #include "game/game_state.h"
 #include "render/graphics_resources.h"
 
@@ -56,7 +55,7 @@ void drawBand(float left, float top, float right, float bottom, int red, int gre
     graphics.device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, band, sizeof(ScreenVertex));
 }
 
-void drawOverlay() {
+void drawOverlay(std::int32_t framesPerSecond) {
     graphics.device->SetVertexShader(ScreenVertexFormat);
     switch (gameState.phase) {
     case Title:
@@ -78,7 +77,7 @@ void drawOverlay() {
         drawTextLeft(textBuffer, 10, 10, Green, FontSmall);
         // The full pace of 50 frames a second shows as 100%. Doubled in
         // unsigned arithmetic, so that no count can overflow.
-        int speed = static_cast<int>(2u * static_cast<std::uint32_t>(speedMeter.framesPerSecond));
+        int speed = static_cast<int>(2u * static_cast<std::uint32_t>(framesPerSecond));
         std::snprintf(textBuffer, sizeof textBuffer, "processing speed %d%%", speed);
         drawTextRight(textBuffer, 790, 10, FaintWhite, FontSmall);
         break;

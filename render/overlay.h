@@ -18,4 +18,5 @@ void drawTextLeft(const char* text, int left, int top, std::uint32_t colour, int
 void drawTextRight(const char* text, int right, int top, std::uint32_t colour, int fontSlot);
 void drawTextCentred(const char* text, int left, int right, int top, std::uint32_t colour, int fontSlot);
 void drawBand(float left, float top, float right, float bottom, int red, int green, int blue, int alpha);
-void drawOverlay();
+// `framesPerSecond`: the speed meter's last count, shown in Play.
+void drawOverlay(std::int32_t framesPerSecond);

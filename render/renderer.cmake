@@ -7,4 +7,4 @@ add_library(vantar_render STATIC
   ${CMAKE_CURRENT_LIST_DIR}/scene.cpp
   ${CMAKE_CURRENT_LIST_DIR}/overlay.cpp)
 target_include_directories(vantar_render PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(vantar_render PUBLIC vantar_render_math vantar_app_state vantar_game vantar_render_loaders)
+target_link_libraries(vantar_render PUBLIC vantar_render_math vantar_game vantar_render_loaders)

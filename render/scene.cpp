@@ -5,7 +5,6 @@
 
 #include <cmath>
 
-#include "app/app_state.h"
 #include "game/game_state.h"
 #include "render/graphics_resources.h"
 #include "render/overlay.h"
@@ -39,7 +38,7 @@ void setFrameStates(IDirect3DDevice8* device) {
 
 }  // namespace
 
-void renderFrame() {
+void renderFrame(std::int32_t framesPerSecond) {
     IDirect3DDevice8* device = graphics.device;
     if (!device) return;  // nothing to draw on before start-up made a device
 
@@ -54,11 +53,11 @@ void renderFrame() {
 
     setCameraView();
     drawScene();
-    drawOverlay();
+    drawOverlay(framesPerSecond);
 
     device->EndScene();
     const RECT destination{0, 0, 800, 600};
-    HRESULT presented = device->Present(nullptr, &destination, gameWindow, nullptr);
+    HRESULT presented = device->Present(nullptr, &destination, graphics.window, nullptr);
     resetLostDevice(presented);
 }
 

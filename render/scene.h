@@ -10,7 +10,9 @@ struct SceneVertex {
     float u, v;
 };
 
-void renderFrame();
+// `framesPerSecond`: the speed meter's last count, which the overlay shows
+// in Play.
+void renderFrame(std::int32_t framesPerSecond);
 void setCameraView();
 void drawScene();
 void drawModel(float x, float y, float z, float rotX, float rotY, float rotZ, float scale, int textureSlot,

@@ -91,7 +91,7 @@ int main(int argumentCount, char** arguments) {
     }
     gameWindow = createWindow("screenshot", "vantar", WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, 800, 600,
                               nullptr, false);
-    if (gameWindow == NoWindow || !initGraphics()) {
+    if (gameWindow == NoWindow || !initGraphics(gameWindow, fullScreen)) {
         std::fprintf(stderr, "vantar-screenshot: no window or no graphics device\n");
         releaseGraphics();
         return 1;
@@ -105,7 +105,7 @@ int main(int argumentCount, char** arguments) {
     int status = 0;
     for (const auto& phase : phases) {
         phase.setUp();
-        renderFrame();
+        renderFrame(speedMeter.framesPerSecond);
         ImageData image;
         std::string path = folder + "/" + phase.name + ".ppm";
         if (!readBackBuffer(graphics.device, &image) || !writePpm(path, image)) {

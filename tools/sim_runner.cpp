@@ -1,19 +1,29 @@
 #include "tools/sim_runner.h"
 
-#include <cstring>
-
+#include "app/game_journal.h"
 #include "app/input.h"
+#include "app/tick.h"
 #include "app/trace.h"
 #include "game/game_state.h"
 #include "game/random.h"
 #include "platform/scripted_platform.h"
-#include "platform/virtual_keys.h"
+
+namespace {
+
+bool escapeInFrame = false;
+
+void noteEscape(bool escapeNewlyPressed) { escapeInFrame = escapeNewlyPressed; }
+
+}  // namespace
 
 void startSimulation(unsigned seed)
 {
     resetScriptedPlatform();
     gameState = GameState{};
     keyboard = KeyboardSnapshot{};
+    // vantar-sim reads its input and writes its trace itself: the game's
+    // journal stays closed, and the tick reads the scripted keyboard.
+    gameJournal = GameJournal{};
     seedRandom(seed);
     enterTitle();
 }
@@ -23,13 +33,8 @@ bool simulateFrame(int x, int y, int mask)
     keysOfMask(mask, scripted.keys);
     scripted.cursorX = x;
     scripted.cursorY = y;
-
-    // As the game's tick does it, less drawing and pacing.
-    sampleKeyboard();
-    const bool escape = newlyPressed(VK_ESCAPE);
-    advancePhase();
-    recentreCursor();
-    return escape;
+    runTick(noteEscape);
+    return escapeInFrame;
 }
 
 void printSimState(std::FILE* out, long frame)

@@ -1,5 +1,6 @@
-// The match logic of one frame after another, as the game runs it, less the
-// drawing and the pacing; used by vantar-sim, the soak test and the benchmark.
+// The match one frame after another through the game's own tick (app/tick.h),
+// less the drawing and the pacing; used by vantar-sim, the soak test and the
+// benchmark.
 #pragma once
 #include <cstdio>
 

@@ -7,7 +7,7 @@
 // waits for it), and reports the median and the 99th percentile, and both as
 // a share of the 20 ms frame slot. EmptyFrame is the floor under them: a
 // clear and a present, nothing drawn. PlayTick runs whole Play ticks, the
-// match moving (keyboard, advancePhase, cursor, renderFrame), and counts the
+// match moving (the game's runTick, then renderFrame), and counts the
 // heap allocations made on the game's thread per tick: all of them, and
 // those our own code asks for (the rest are the GL driver's).
 //
@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "app/app_state.h"
-#include "app/input.h"
+#include "app/tick.h"
 #include "bench/frames/allocation_counter.h"
 #include "game/game_state.h"
 #include "platform/window_system.h"
@@ -67,7 +67,7 @@ bool startGraphics()
     }
     gameWindow = createWindow("frame_costs", "vantar", WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, width,
                               height, nullptr, false);
-    if (gameWindow == NoWindow || !initGraphics()) return false;
+    if (gameWindow == NoWindow || !initGraphics(gameWindow, fullScreen)) return false;
     loadMesh("./data/field.x", MeshField);
     loadMesh("./data/racket.x", MeshRacket);
     loadMesh("./data/disk.x", MeshDisk);
@@ -147,14 +147,17 @@ void emptyFrame()
     device->Present(nullptr, &destination, gameWindow, nullptr);
 }
 
+// The game's frame, its speed line showing the meter.
+void gameFrame() { renderFrame(speedMeter.framesPerSecond); }
+
 // The same picture, frame after frame: renderFrame and the drawing it asks.
 void phaseFrame(benchmark::State& state, void (*setUp)())
 {
     setUp();
-    timedFrame(renderFrame);
+    timedFrame(gameFrame);
     std::vector<double> times;
     times.reserve(FramesPerRun);
-    for (auto _ : state) times.push_back(timedFrame(renderFrame));
+    for (auto _ : state) times.push_back(timedFrame(gameFrame));
     reportTimes(state, times);
 }
 
@@ -182,16 +185,16 @@ void versusFrame(benchmark::State& state, void (*setUp)(), void (*draw)())
     state.counters["ratio_median"] = percentile(ratios, 50);
 }
 
+void ignoreEscape(bool) {}
+
 // Whole Play ticks with the match moving; a goal's banner is skipped by
 // setting up the rally again, outside the timing and the count.
 void playTick(benchmark::State& state)
 {
     setUpPlay();
     for (int i = 0; i < 50; ++i) {  // the first frames settle the driver's caches
-        sampleKeyboard();
-        advancePhase();
-        recentreCursor();
-        renderFrame();
+        runTick(ignoreEscape);
+        gameFrame();
     }
     finishDrawing(graphics.device);
     std::vector<double> times;
@@ -201,10 +204,8 @@ void playTick(benchmark::State& state)
         if (gameState.phase != Play) setUpPlay();
         const AllocationCount before = allocationsOnThisThread();
         const auto start = Clock::now();
-        sampleKeyboard();
-        advancePhase();
-        recentreCursor();
-        renderFrame();
+        runTick(ignoreEscape);
+        gameFrame();
         finishDrawing(graphics.device);
         const auto end = Clock::now();
         const AllocationCount after = allocationsOnThisThread();
@@ -228,8 +229,8 @@ void BM_EmptyFrame(benchmark::State& state)
 }
 
 void BM_VersusEmpty(benchmark::State& state) { versusFrame(state, setUpPlay, emptyFrame); }
-void BM_VersusTitle(benchmark::State& state) { versusFrame(state, setUpTitle, renderFrame); }
-void BM_VersusPlay(benchmark::State& state) { versusFrame(state, setUpPlay, renderFrame); }
+void BM_VersusTitle(benchmark::State& state) { versusFrame(state, setUpTitle, gameFrame); }
+void BM_VersusPlay(benchmark::State& state) { versusFrame(state, setUpPlay, gameFrame); }
 BENCHMARK(BM_VersusEmpty)->Iterations(FramesPerRun / 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_VersusTitle)->Iterations(FramesPerRun / 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_VersusPlay)->Iterations(FramesPerRun / 2)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -28,7 +28,7 @@ void resetShellFakes()
     shellFakes.initGraphicsResult = 1;
 }
 
-int initGraphics()
+int initGraphics(WindowHandle, std::int32_t)
 {
     record("initGraphics");
     return shellFakes.initGraphicsResult;
@@ -50,7 +50,7 @@ HRESULT createGameFont(int slot, int height)
 
 void releaseMeshes() { record("releaseMeshes"); }
 void releaseFont(int slot) { record("releaseFont " + std::to_string(slot)); }
-void renderFrame() { ++shellFakes.framesRendered; }
+void renderFrame(std::int32_t) { ++shellFakes.framesRendered; }
 
 bool loadSoundLibrary()
 {

@@ -43,13 +43,12 @@ TEST_F(Resources, InitGraphicsTriesTheThreeDevicesInOrderWithTheScreenModesParam
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         resetGame();
-        fullScreen = c.fullScreen;
         recordingControls.desktopFormat = c.desktop;
         recordingControls.halHardwareProcessingFails = c.halHardwareFails;
         recordingControls.halSoftwareProcessingFails = c.halSoftwareFails;
         recordingControls.referenceDeviceFails = c.referenceFails;
 
-        EXPECT_EQ(initGraphics(), c.result);
+        EXPECT_EQ(initGraphics(TestWindow, c.fullScreen), c.result);
 
         std::vector<double> present = presentNumbers(c.backBufferFormat, c.fullScreen ? 0 : 1);
         std::vector<ExpectedCall> expected{{"Direct3DCreate8", 0, {220}}, {"GetAdapterDisplayMode", 1, {0}}};
@@ -89,7 +88,7 @@ TEST_F(Resources, InitGraphicsTriesTheThreeDevicesInOrderWithTheScreenModesParam
 
 TEST_F(Resources, NoDirect3DObjectShowsTheCreateMessageAndTriesNoDevice) {
     recordingControls.direct3dCreateFails = true;
-    EXPECT_EQ(initGraphics(), 0);
+    EXPECT_EQ(initGraphics(TestWindow, 0), 0);
     EXPECT_EQ(graphics.direct3d, nullptr);
     EXPECT_EQ(callsNamed("CreateDevice").size(), 0u);
     EXPECT_EQ(messageBoxes(), std::vector<std::string>{"ERROR|Direct3D create failed"});
@@ -101,7 +100,7 @@ TEST_F(Resources, ReleaseGraphicsReleasesWhatExistsOnceInOrderAndEmptiesTheSlots
     // A failed start-up keeps only the Direct3D object.
     recordingControls.halHardwareProcessingFails = recordingControls.halSoftwareProcessingFails =
         recordingControls.referenceDeviceFails = true;
-    ASSERT_EQ(initGraphics(), 0);
+    ASSERT_EQ(initGraphics(TestWindow, 0), 0);
     int direct3d = id(graphics.direct3d);
     clearRecordedCalls();
     releaseGraphics();
@@ -112,7 +111,7 @@ TEST_F(Resources, ReleaseGraphicsReleasesWhatExistsOnceInOrderAndEmptiesTheSlots
     // A whole record, the disk's texture missing: textures in slot order,
     // then the device, then the Direct3D object; a second call does nothing.
     resetGame();
-    ASSERT_EQ(initGraphics(), 1);
+    ASSERT_EQ(initGraphics(TestWindow, 0), 1);
     ImageData image;
     image.width = image.height = 1;
     image.pixels = {0};
@@ -160,7 +159,7 @@ TEST_F(Resources, EachTextureSlotGetsItsOwnFileAndAMissingOneStaysEmptyWithoutAM
     writeBmp("data/field.bmp", 2);
     writeBmp("data/racket.bmp", 3);
     writeBmp("data/ground.bmp", 5);
-    ASSERT_EQ(initGraphics(), 1);
+    ASSERT_EQ(initGraphics(TestWindow, 0), 1);
 
     std::vector<GraphicsCall> made = callsNamed("createTextureFromImage");
     ASSERT_EQ(made.size(), 3u);
@@ -177,7 +176,7 @@ TEST_F(Resources, EachTextureSlotGetsItsOwnFileAndAMissingOneStaysEmptyWithoutAM
 }
 
 TEST_F(Resources, GameFontsAskForTheMediumFixedPitchGothicFace) {
-    ASSERT_EQ(initGraphics(), 1);
+    ASSERT_EQ(initGraphics(TestWindow, 0), 1);
     clearRecordedCalls();
     EXPECT_EQ(createGameFont(FontSmall, 20), D3D_OK);
     EXPECT_EQ(createGameFont(FontLarge, 60), D3D_OK);
@@ -217,7 +216,7 @@ const char threeMaterials[] =
     " }\n}\n";
 
 TEST_F(Resources, LoadMeshFillsItsSlotAndCountOrLeavesBothEmpty) {
-    ASSERT_EQ(initGraphics(), 1);
+    ASSERT_EQ(initGraphics(TestWindow, 0), 1);
     std::filesystem::create_directory("data");
     std::ofstream("data/field.x") << threeMaterials;
     std::ofstream("data/disk.x") << oneTriangle;
@@ -263,8 +262,8 @@ TEST_F(Resources, OnlyALostDeviceIsResetAndAFailedResetIsReportedEveryFrame) {
         startGraphics(false, counts);
         recordingControls.presentResult = c.present;
         recordingControls.resetResult = c.reset;
-        renderFrame();
-        renderFrame();
+        renderFrame(0);
+        renderFrame(0);
 
         std::vector<GraphicsCall> resets = callsNamed("Reset");
         ASSERT_EQ(resets.size(), c.resets ? 2u : 0u);

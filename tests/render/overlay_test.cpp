@@ -101,8 +101,7 @@ TEST_F(Overlay, EveryPhaseDrawsItsRowsInOrder) {
         gameState.phase = static_cast<GamePhase>(c.phase);
         gameState.playerScore = c.playerScore;
         gameState.computerScore = c.computerScore;
-        speedMeter.framesPerSecond = c.framesPerSecond;
-        drawOverlay();
+        drawOverlay(c.framesPerSecond);
         EXPECT_EQ(expectCalls(0, expectedCalls(c.rows)), recordedCalls().size());
     }
 }
@@ -115,7 +114,7 @@ TEST_F(Overlay, EmptyFontSlotsDrawNoTextButTheBandsStay) {
     clearRecordedCalls();
     for (GamePhase phase : {Title, Start, Play, Goal, MatchOver}) {
         gameState.phase = phase;
-        drawOverlay();
+        drawOverlay(0);
     }
     EXPECT_EQ(callsNamed("DrawTextA").size(), 0u);
     EXPECT_EQ(callsNamed("DrawPrimitiveUP").size(), 3u);

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
 #include "game/game_state.h"
 #include "platform/scripted_platform.h"
 #include "render/graphics_recording.h"
@@ -47,9 +46,6 @@ protected:
         resetScriptedPlatform();
         graphics = GraphicsResources{};
         gameState = GameState{};
-        speedMeter = SpeedMeter{};
-        fullScreen = 0;
-        gameWindow = TestWindow;
     }
 
     void TearDown() override {
@@ -62,7 +58,7 @@ protected:
     // the given textures, meshes with their material counts and both fonts
     // made straight on the device, and the calls so far forgotten.
     void startGraphics(bool withTextures, const std::uint32_t materialCounts[3]) {
-        ASSERT_EQ(initGraphics(), 1);
+        ASSERT_EQ(initGraphics(TestWindow, 0), 1);
         if (withTextures)
             for (int slot = 0; slot < 4; ++slot) {
                 ImageData image;

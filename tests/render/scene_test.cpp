@@ -40,7 +40,7 @@ TEST_F(Scene, AFrameOfANewMatchSetsTheStatesCameraModelsAndGroundInOrder) {
     gameState.disk = {0.5f, -1.0f, 0.01f, 0.02f};
     gameState.rackets[0] = {0.3f, 1.5f, 0, 0};
     gameState.rackets[1] = {-0.2f, -1.8f, 0, 0};
-    renderFrame();
+    renderFrame(0);
 
     const int device = id(graphics.device);
     std::size_t at = expectCalls(0, {
@@ -177,10 +177,10 @@ TEST_F(Scene, TheHalfTurnAboutXComesBeforeTheRacketsTurnAboutY) {
 
 TEST_F(Scene, EmptySlotsDrawModelsUntexturedAndEmptyMeshesNotAtAll) {
     // No data folder: no texture, and the meshes' counts stay 0.
-    ASSERT_EQ(initGraphics(), 1);
+    ASSERT_EQ(initGraphics(TestWindow, 0), 1);
     clearRecordedCalls();
     gameState.cameraDistance = 4.6f;
-    renderFrame();
+    renderFrame(0);
     EXPECT_EQ(callsNamed("DrawSubset").size(), 0u);
     std::vector<GraphicsCall> textures = callsNamed("SetTexture");
     ASSERT_EQ(textures.size(), 8u);  // seven models and the ground
@@ -197,7 +197,7 @@ TEST_F(Scene, EmptySlotsDrawModelsUntexturedAndEmptyMeshesNotAtAll) {
 }
 
 TEST_F(Scene, NoFrameIsDrawnWithoutADevice) {
-    renderFrame();
+    renderFrame(0);
     EXPECT_EQ(recordedCalls().size(), 0u);
 }
 
