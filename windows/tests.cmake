@@ -37,7 +37,7 @@ windows_test(game_tests SOURCES ${tests}/game/sound_recorder.cpp ${tests}/game/d
   ${tests}/game/portable_math_test.cpp ${tests}/game/match_flow_test.cpp ${tests}/game/soak_test.cpp
   LIBRARIES vantar_sim_core)
 windows_test(app_tests SOURCES ${tests}/app/shell_fakes.cpp ${tests}/app/main_loop_test.cpp
-  ${tests}/app/game_journal_test.cpp LIBRARIES vantar_main_loop vantar_platform_scripted)
+  ${tests}/app/game_journal_test.cpp ${tests}/app/tick_test.cpp LIBRARIES vantar_main_loop vantar_platform_scripted)
 windows_test(tick_pacer_tests SOURCES ${tests}/app/tick_pacer_test.cpp ${CMAKE_SOURCE_DIR}/app/tick_pacer.cpp)
 windows_test(loaders_test SOURCES ${tests}/loaders/bmp_test.cpp ${tests}/loaders/x_file_test.cpp
   ${tests}/loaders/graphics_loaders_test.cpp LIBRARIES vantar_render_loaders vantar_render_recording)
