@@ -1,4 +1,5 @@
 # Lays out the portable folder STAGE, zips it into ZIP and makes the
+cmake_minimum_required(VERSION 3.25)
 # installer SETUP from it (windows/installer.nsi). Run by windows/package.cmake.
 file(REMOVE_RECURSE ${STAGE})
 file(MAKE_DIRECTORY ${STAGE}/data/fonts ${STAGE}/licences)

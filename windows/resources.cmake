@@ -1,6 +1,7 @@
 # The game's resources: its icon, drawn by tools/make_icon.cpp as the Linux
 # icons are (built for this machine, since it runs during the build), its
-# version information and its manifest.
+# version information and its manifest (windows/vantar.manifest: UTF-8 file
+# names, which wine honours too).
 find_program(VANTAR_HOST_CXX NAMES c++ g++ REQUIRED NO_CMAKE_FIND_ROOT_PATH)
 find_program(VANTAR_CONVERT convert REQUIRED NO_CMAKE_FIND_ROOT_PATH)
 set(icon_dir ${CMAKE_BINARY_DIR}/icons)
@@ -34,4 +35,9 @@ list(JOIN version_numbers "," VANTAR_VERSION_COMMAS)
 configure_file(${CMAKE_SOURCE_DIR}/windows/vantar.rc.in ${CMAKE_BINARY_DIR}/vantar.rc @ONLY)
 set_source_files_properties(${CMAKE_BINARY_DIR}/vantar.rc PROPERTIES
   OBJECT_DEPENDS "${VANTAR_ICON};${CMAKE_SOURCE_DIR}/windows/vantar.manifest")
+enable_language(RC)
+target_sources(vantar PRIVATE ${CMAKE_BINARY_DIR}/vantar.rc)
+# vantar-sim takes file names too: the manifest alone.
+file(WRITE ${CMAKE_BINARY_DIR}/vantar-sim.rc "1 24 \"${CMAKE_SOURCE_DIR}/windows/vantar.manifest\"\n")
+target_sources(vantar-sim PRIVATE ${CMAKE_BINARY_DIR}/vantar-sim.rc)
 add_dependencies(vantar vantar_icon)

@@ -81,8 +81,12 @@ def install(wine, setup):
 def play(xvfb, wine, arguments, workdir):
     """The installed game, recorded and traced: the title, a click, play,
     the racket after the mouse, the camera after the arrows, Escape."""
-    journal = os.path.join(workdir, "match.journal")
-    trace = os.path.join(workdir, "match.trace")
+    # In a folder whose name is neither ASCII nor in any Windows code page
+    # but UTF-8: the game takes UTF-8 file names (its manifest).
+    folder = os.path.join(workdir, "Spiel ゲーム")
+    os.mkdir(folder)
+    journal = os.path.join(folder, "match.journal")
+    trace = os.path.join(folder, "match.trace")
     texts = e2e.Texts(arguments.glyphs)
     game = e2e.Game(wine.env, "wine", workdir, cwd=wine.folder,
                     options=[os.path.join(wine.folder, "vantar.exe"), "--record", windows_path(journal),
