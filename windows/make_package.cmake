@@ -1,6 +1,6 @@
 # Lays out the portable folder STAGE, zips it into ZIP and makes the
-cmake_minimum_required(VERSION 3.25)
 # installer SETUP from it (windows/installer.nsi). Run by windows/package.cmake.
+cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${STAGE})
 file(MAKE_DIRECTORY ${STAGE}/data/fonts ${STAGE}/licences)
 file(COPY ${PROGRAMS} ${DLLS} DESTINATION ${STAGE})
