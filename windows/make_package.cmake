@@ -4,6 +4,12 @@ cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${STAGE})
 file(MAKE_DIRECTORY ${STAGE}/data/fonts ${STAGE}/licences)
 file(COPY ${PROGRAMS} ${DLLS} DESTINATION ${STAGE})
+# Our programs without their symbols (the prefix's DLLs are installed
+# stripped already).
+foreach(program ${PROGRAMS})
+  get_filename_component(name ${program} NAME)
+  execute_process(COMMAND ${STRIP} ${STAGE}/${name} COMMAND_ERROR_IS_FATAL ANY)
+endforeach()
 file(COPY ${DATA} DESTINATION ${STAGE}/data)
 file(COPY ${FONT} DESTINATION ${STAGE}/data/fonts)
 foreach(licence ${LICENCES})

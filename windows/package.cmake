@@ -60,7 +60,7 @@ endforeach()
 
 add_custom_command(OUTPUT ${zip} ${setup}
   COMMAND ${CMAKE_COMMAND} -DSTAGE=${stage} -DZIP=${zip} -DSETUP=${setup} -DMAKENSIS=${VANTAR_MAKENSIS}
-          -DVERSION=${PROJECT_VERSION} -DSOURCE=${CMAKE_SOURCE_DIR} -DICON=${VANTAR_ICON}
+          -DVERSION=${PROJECT_VERSION} -DSOURCE=${CMAKE_SOURCE_DIR} -DICON=${VANTAR_ICON} -DSTRIP=${CMAKE_STRIP}
           "-DPROGRAMS=$<TARGET_FILE:vantar>;$<TARGET_FILE:vantar-sim>;$<TARGET_FILE:tonebox>"
           "-DDLLS=${VANTAR_PREFIX_DLLS}" "-DDATA=${game_data}" -DFONT=${VANTAR_FONT_FILE} "-DLICENCES=${licences}"
           -P ${CMAKE_SOURCE_DIR}/windows/make_package.cmake
