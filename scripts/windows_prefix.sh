@@ -18,13 +18,7 @@ declare -A installed_from=([libsdl2]=libsdl2-dev [freetype]=libfreetype-dev
   [libsdl2-ttf]=libsdl2-ttf-dev [libsdl2-mixer]=libsdl2-mixer-dev [libepoxy]=libepoxy-dev
   [googletest]=googletest)
 
-as_root() {
-  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
-}
-
-source_version() {
-  dpkg-query -W -f='${source:Version}' "${installed_from[$1]}"
-}
+. "$(dirname "$0")/debian_sources.sh"
 
 # Bump when the recipe below changes what a prefix holds.
 key=recipe2_mingw-$(x86_64-w64-mingw32-gcc-posix -dumpversion)
@@ -41,36 +35,14 @@ fi
 echo "windows-prefix: building $prefix" >&2
 started=$(date +%s)
 
-# apt-get source needs a deb-src entry for the suite the machine installs from.
-if ! apt-get source --print-uris libsdl2 >/dev/null 2>&1; then
-  suites=$(. /etc/os-release && echo "$VERSION_CODENAME $VERSION_CODENAME-updates")
-  echo "windows-prefix: adding Debian's source packages for $suites" >&2
-  printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: %s\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n\nTypes: deb-src\nURIs: http://deb.debian.org/debian-security\nSuites: %s-security\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
-    "$suites" "${suites%% *}" | as_root tee /etc/apt/sources.list.d/vantar-deb-src.sources >/dev/null
-  as_root apt-get update -q >&2
-fi
+ensure_deb_src windows-prefix
 
 rm -rf "$prefix"
 mkdir -p "$prefix"
 work=$(mktemp -d "${prefix%/*}/.work.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-for library in "${libraries[@]}"; do
-  apt-get source -qq --download-only "$library=$(source_version "$library")" >"$work/apt-$library.log" 2>&1 || true
-done
-# A mirror has been seen without a package's Debian tarball (libepoxy's):
-# its original tarball, checked against the .dsc, is then unpacked alone.
-for dsc in ./*.dsc; do
-  if ! dpkg-source --no-check -x "$dsc" >/dev/null 2>&1; then
-    orig=$(sed -n 's/^ \([0-9a-f]\{64\}\) [0-9]* \(.*\.orig\.tar\.[a-z0-9]*\)$/\1  \2/p' "$dsc" | head -1)
-    [ -n "$orig" ] && echo "$orig" | sha256sum --quiet -c - || { cat "$work"/apt-*.log >&2; exit 1; }
-    tarball=${orig#*  }
-    version=${tarball#*_}
-    dir=${tarball%%_*}-${version%.orig.tar.*}
-    rm -rf "$dir" && mkdir "$dir"
-    tar -xf "$tarball" -C "$dir" --strip-components=1
-  fi
-done
+unpack_sources "${libraries[@]}"
 
 fail() {
   tail -40 "$1" >&2
