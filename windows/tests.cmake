@@ -64,3 +64,12 @@ windows_test(graphics_gl_test DISPLAY SOURCES ${tests}/graphics_gl/gl_fixture.cp
   ${tests}/graphics_gl/gl_device_test.cpp ${tests}/graphics_gl/gl_frame_path_test.cpp
   ${tests}/graphics_gl/gl_scene_test.cpp ${tests}/graphics_gl/gl_text_test.cpp
   LIBRARIES vantar_render_gl vantar_render_math vantar_platform_sdl ENVIRONMENT SDL_VIDEODRIVER=windows)
+
+# No tonebox.dll beside the test, one in the working directory (the build's
+# root, where the test runs): the game loads from its own folder only, so
+# a DLL planted where it is started is never taken.
+windows_test(tonebox_binding_missing_test SOURCES ${tests}/tonebox/binding_missing_test.cpp
+  LIBRARIES vantar_sound_effects)
+set_target_properties(tonebox_binding_missing_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tonebox_missing)
+add_dependencies(tonebox_binding_missing_test tonebox)
+set_tests_properties(windows_tonebox_binding_missing_test PROPERTIES WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
