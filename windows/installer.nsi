@@ -60,9 +60,6 @@ Section
   SetOutPath "$INSTDIR"
   CreateShortCut "$SMPROGRAMS\VANTAR.lnk" "$INSTDIR\vantar.exe" "" "$INSTDIR\vantar.exe" 0
   ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
-  ${If} $AllUsers == 1
-    SetRegView 64
-  ${EndIf}
   !macro WriteEntry ROOT
     WriteRegStr ${ROOT} "${KEY}" "DisplayName" "VANTAR"
     WriteRegStr ${ROOT} "${KEY}" "DisplayVersion" "${VERSION}"
@@ -84,7 +81,6 @@ SectionEnd
 
 ; The uninstaller knows an installation for all users by its entry there.
 Function un.onInit
-  SetRegView 64
   ReadRegStr $R0 HKLM "${KEY}" "InstallLocation"
   ${If} $R0 == $INSTDIR
     StrCpy $AllUsers 1
