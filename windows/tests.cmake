@@ -73,3 +73,13 @@ windows_test(tonebox_binding_missing_test SOURCES ${tests}/tonebox/binding_missi
 set_target_properties(tonebox_binding_missing_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tonebox_missing)
 add_dependencies(tonebox_binding_missing_test tonebox)
 set_tests_properties(windows_tonebox_binding_missing_test PROPERTIES WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+
+# The sound library's export table: the seven names alone.
+add_test(NAME windows_tonebox_exports
+  COMMAND bash ${CMAKE_SOURCE_DIR}/windows/tonebox_exports.sh $<TARGET_FILE:tonebox> ${CMAKE_OBJDUMP})
+
+# The programs' resources: the game's icon, version and manifest, the
+# simulator's manifest.
+add_test(NAME windows_resources
+  COMMAND bash ${CMAKE_SOURCE_DIR}/windows/resources_check.sh ${CMAKE_OBJDUMP}
+          $<TARGET_FILE:vantar> 3 14 16 24 -- $<TARGET_FILE:vantar-sim> 24)
