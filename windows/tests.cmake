@@ -21,6 +21,7 @@ target_compile_options(vantar_test_environment INTERFACE -include ${CMAKE_SOURCE
 # system and OpenGL (Mesa's software renderer below it).
 function(windows_test name)
   cmake_parse_arguments(test "DISPLAY" "" "SOURCES;LIBRARIES;ENVIRONMENT" ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY vantar_windows_test_sources ${test_SOURCES})
   add_executable(${name} ${test_SOURCES})
   target_link_libraries(${name} PRIVATE ${test_LIBRARIES} vantar_test_environment GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE ${data_dir})
@@ -65,6 +66,15 @@ windows_test(graphics_gl_test DISPLAY SOURCES ${tests}/graphics_gl/gl_fixture.cp
   ${tests}/graphics_gl/gl_scene_test.cpp ${tests}/graphics_gl/gl_text_test.cpp
   LIBRARIES vantar_render_gl vantar_render_math vantar_platform_sdl ENVIRONMENT SDL_VIDEODRIVER=windows)
 
+# A tonebox.dll with only some of the seven names, alone beside its test.
+set(partial_dir ${CMAKE_BINARY_DIR}/tonebox_partial)
+add_library(tonebox_partial SHARED ${tests}/tonebox/partial_tonebox.cpp)
+set_target_properties(tonebox_partial PROPERTIES OUTPUT_NAME tonebox PREFIX "" RUNTIME_OUTPUT_DIRECTORY ${partial_dir})
+windows_test(tonebox_binding_partial_test SOURCES ${tests}/tonebox/binding_partial_test.cpp
+  LIBRARIES vantar_sound_effects)
+set_target_properties(tonebox_binding_partial_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${partial_dir})
+add_dependencies(tonebox_binding_partial_test tonebox_partial)
+
 # No tonebox.dll beside the test, one in the working directory (the build's
 # root, where the test runs): the game loads from its own folder only, so
 # a DLL planted where it is started is never taken.
@@ -83,3 +93,19 @@ add_test(NAME windows_tonebox_exports
 add_test(NAME windows_resources
   COMMAND bash ${CMAKE_SOURCE_DIR}/windows/resources_check.sh ${CMAKE_OBJDUMP}
           $<TARGET_FILE:vantar> 3 14 16 24 -- $<TARGET_FILE:vantar-sim> 24)
+
+# Every test file of the folders above runs here too, but for the tests of
+# what Windows does not have: a new test file that is in neither list
+# stops the configuration, rather than being left out unseen.
+set(not_on_windows
+  ${tests}/loaders/assimp_cross_check_test.cpp   # assimp is not in the Windows prefix
+  ${tests}/platform/prompt_warm_up_test.cpp      # the Linux twin of the warm-up
+  ${tests}/platform/window_system_sdl_test.cpp)  # the Linux twin's display and compose-table checks
+file(GLOB test_files ${tests}/app/*_test.cpp ${tests}/game/*_test.cpp ${tests}/graphics_gl/*_test.cpp
+     ${tests}/loaders/*_test.cpp ${tests}/platform/*_test.cpp ${tests}/render/*_test.cpp ${tests}/tonebox/*_test.cpp)
+get_property(listed GLOBAL PROPERTY vantar_windows_test_sources)
+foreach(file ${test_files})
+  if(NOT file IN_LIST listed AND NOT file IN_LIST not_on_windows)
+    message(FATAL_ERROR "${file} is neither among the Windows tests (windows/tests.cmake) nor left out there")
+  endif()
+endforeach()
