@@ -24,6 +24,11 @@ int replayFailure(const char* path, const std::string& what)
     return ExitBadUsage;
 }
 
+// The longest match a replay holds: a day of play, 52 MB of ticks in
+// memory. A stream of ticks without end (a pipe) is refused there rather
+// than read until the memory runs out.
+constexpr std::size_t LongestReplay = 50u * 60u * 60u * 24u;
+
 // The whole journal into memory, so that a bad one is refused before the
 // window opens and a good one plays with no file reading in the ticks.
 int loadReplay(const char* path)
@@ -41,8 +46,15 @@ int loadReplay(const char* path)
         reader.error = "line 1: not a journal: it must begin with \"" + journalHeaderForm() + "\"";
     }
     JournalTick tick{};
-    while (read != JournalRead::Bad && (read = readJournalTick(reader, &tick)) == JournalRead::Tick)
+    while (read != JournalRead::Bad && (read = readJournalTick(reader, &tick)) == JournalRead::Tick) {
+        if (gameJournal.replayTicks.size() == LongestReplay) {
+            read = JournalRead::Bad;
+            reader.error = "line " + std::to_string(reader.lineNumber) + ": more than " +
+                           std::to_string(LongestReplay) + " ticks, a day of play";
+            break;
+        }
         gameJournal.replayTicks.push_back(tick);
+    }
     const bool readError = std::ferror(file) != 0;
     std::fclose(file);
     if (read == JournalRead::Bad) return replayFailure(path, reader.error);
@@ -87,6 +99,7 @@ unsigned matchSeed()
     const unsigned seed = gameJournal.replaying ? gameJournal.replaySeed : static_cast<unsigned>(std::time(nullptr));
     char line[JournalLineCapacity];
     appendLine(gameJournal.record, line, formatJournalHeader(line, seed));
+    writePendingLines(gameJournal.record);
     return seed;
 }
 
@@ -116,13 +129,8 @@ void endTick()
         appendLine(gameJournal.trace, line, formatTraceState(line, gameJournal.ticksRun));
     }
     gameJournal.ticksRun += 1;
-    flushGameJournalWhenDue();
-}
-
-void flushGameJournalWhenDue()
-{
-    flushLineFileWhenDue(gameJournal.record);
-    flushLineFileWhenDue(gameJournal.trace);
+    writePendingLines(gameJournal.record);
+    writePendingLines(gameJournal.trace);
 }
 
 bool closeGameJournal()

@@ -42,12 +42,9 @@ unsigned matchSeed();
 // nothing read, when the replayed journal has no tick left or Escape is
 // held on the real keyboard: the game then ends without this tick.
 bool readTickInput();
-// After the tick's phase step: its line of the trace, and the lines that
-// wait written out when a second has passed since the last ones.
+// After the tick's phase step: its line of the trace; then the tick's lines
+// go out, one write to each file, so that the files on disk always end with
+// the last tick that ended.
 void endTick();
-// The lines that wait, written out when a second has passed since the last
-// ones: also while the game stands still, so that a kill in a pause loses
-// at most the last second.
-void flushGameJournalWhenDue();
 // Writes out what waits and closes the files. False when a write failed.
 bool closeGameJournal();

@@ -11,21 +11,19 @@ namespace {
 
 const char* const JournalMagic = "vantar-journal";
 
+// Stops at the limit: a line without end (`--replay /dev/zero`, a stream
+// that never sends a newline) is refused there, never read for ever.
 LineRead readLine(std::FILE* in, std::string* line)
 {
     line->clear();
     int c = std::getc(in);
     if (c == EOF) return LineRead::End;
-    bool tooLong = false;
     bool binary = false;
     for (; c != EOF && c != '\n'; c = std::getc(in)) {
+        if (line->size() == LongestJournalLine) return LineRead::TooLong;
         if (c == '\0') binary = true;
-        if (line->size() < LongestJournalLine)
-            line->push_back(static_cast<char>(c));
-        else
-            tooLong = true;
+        line->push_back(static_cast<char>(c));
     }
-    if (tooLong) return LineRead::TooLong;
     if (binary) return LineRead::Binary;
     return LineRead::Text;
 }
@@ -51,6 +49,13 @@ JournalRead bad(JournalReader& reader, const std::string& what)
 {
     reader.error = "line " + std::to_string(reader.lineNumber) + ": " + what;
     return JournalRead::Bad;
+}
+
+// Said as what it is wherever it comes: a first line that long is neither
+// a header nor a tick, and "not a journal" would hide why.
+JournalRead tooLong(JournalReader& reader)
+{
+    return bad(reader, "longer than " + std::to_string(LongestJournalLine) + " characters");
 }
 
 // Reads the next line, or takes the one the header reader held back.
@@ -81,6 +86,7 @@ JournalRead readJournalHeader(JournalReader& reader, unsigned* seed)
 {
     reader.lineHeld = false;
     const LineRead read = nextLine(reader);
+    if (read == LineRead::TooLong) return tooLong(reader);
     const std::vector<std::string> words =
         read == LineRead::Text ? wordsOf(reader.line) : std::vector<std::string>{};
     if (words.empty() || words[0] != JournalMagic) {
@@ -103,8 +109,7 @@ JournalRead readJournalTick(JournalReader& reader, JournalTick* tick)
 {
     const LineRead read = nextLine(reader);
     if (read == LineRead::End) return JournalRead::End;
-    if (read == LineRead::TooLong)
-        return bad(reader, "longer than " + std::to_string(LongestJournalLine) + " characters");
+    if (read == LineRead::TooLong) return tooLong(reader);
     if (read == LineRead::Binary) return bad(reader, "binary data, not a line of text");
 
     const char* const malformed = "expected three integers \"X Y MASK\"";

@@ -44,11 +44,13 @@ enum class JournalRead { Header, NoHeader, Tick, End, Bad };
 
 // Reads the first line. Header with *seed when it is a journal's first line;
 // NoHeader when it is not one, and it is then read again as the first tick;
-// Bad when it begins like a header but is not a good one.
+// Bad when it begins like a header but is not a good one, or is longer
+// than LongestJournalLine (read no further than that).
 JournalRead readJournalHeader(JournalReader& reader, unsigned* seed);
 // Reads the next tick line: Tick with *tick (an empty line is the centred
 // cursor and nothing held), End at the end of the file, Bad for a malformed
-// line, binary data or a line longer than LongestJournalLine.
+// line, binary data or a line longer than LongestJournalLine, which is read
+// no further than that: a line that never ends is refused all the same.
 JournalRead readJournalTick(JournalReader& reader, JournalTick* tick);
 
 // "vantar-journal 1 seed N": the first line's form, for messages.

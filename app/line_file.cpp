@@ -3,24 +3,12 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/timer.h"
-
 namespace {
-
-constexpr std::uint32_t FlushPeriod = 1000;  // ms
 
 void reportFailure(LineFile& out, int error)
 {
     out.failed = true;
     std::fprintf(stderr, "vantar: cannot write the %s %s: %s\n", out.what, out.path.c_str(), std::strerror(error));
-}
-
-void writePending(LineFile& out)
-{
-    if (!out.file || out.pending.empty()) return;
-    if (!out.failed && std::fwrite(out.pending.data(), 1, out.pending.size(), out.file) != out.pending.size())
-        reportFailure(out, errno);
-    out.pending.clear();
 }
 
 }  // namespace
@@ -35,9 +23,9 @@ bool openLineFile(LineFile& out, const char* path, const char* what)
         reportFailure(out, errno);
         return false;
     }
-    // Without a buffer of its own each batch goes to the file in one write.
+    // Without a buffer of its own each tick's lines go to the file in one
+    // write.
     std::setvbuf(out.file, nullptr, _IONBF, 0);
-    out.lastFlush = timeGetTime();
     return true;
 }
 
@@ -46,20 +34,18 @@ void appendLine(LineFile& out, const char* text, int length)
     if (out.file && length > 0) out.pending.append(text, static_cast<std::size_t>(length));
 }
 
-void flushLineFileWhenDue(LineFile& out)
+void writePendingLines(LineFile& out)
 {
-    if (!out.file) return;
-    const std::uint32_t now = timeGetTime();
-    // Unsigned differences: the wrap of the millisecond count is harmless.
-    if (now - out.lastFlush < FlushPeriod) return;
-    writePending(out);
-    out.lastFlush = now;
+    if (!out.file || out.pending.empty()) return;
+    if (!out.failed && std::fwrite(out.pending.data(), 1, out.pending.size(), out.file) != out.pending.size())
+        reportFailure(out, errno);
+    out.pending.clear();
 }
 
 bool closeLineFile(LineFile& out)
 {
     if (!out.file) return !out.failed;
-    writePending(out);
+    writePendingLines(out);
     const bool closed = std::fclose(out.file) == 0;
     out.file = nullptr;
     if (!closed && !out.failed) reportFailure(out, errno);

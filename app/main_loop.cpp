@@ -9,6 +9,7 @@
 #include "app/tick.h"
 #include "game/game_state.h"
 #include "game/random.h"
+#include "platform/process_signals.h"
 #include "platform/timer.h"
 #include "platform/window_system.h"
 #include "render/graphics_resources.h"
@@ -46,6 +47,12 @@ int WinMain(void* instance, void*, const char*, int showCommand)
 {
     // Anything but Yes, a failed box included, is a window.
     fullScreen = messageBox("FULL SCREEN ?", "screen mode", MB_YESNO) == IDYES ? 1 : 0;
+    // Asked to end while the prompt stood open (a signal, a session ending):
+    // no screen mode was chosen, and nothing is started.
+    if (const char* request = endRequest()) {
+        std::fprintf(stderr, "vantar: ended by %s before the screen mode was chosen\n", request);
+        return ExitFailure;
+    }
     if (!createGameWindow(instance, showCommand)) return ExitFailure;
     if (!startUp()) {
         reportFailure("graphics start-up failed", false);  // initGraphics showed its own box
@@ -149,7 +156,6 @@ void runMainLoop()
                 renderFrame(speedMeter.framesPerSecond);
                 validateRect(gameWindow);
             }
-            flushGameJournalWhenDue();
             waitMessage(BackgroundWait);
         }
     } while (running);

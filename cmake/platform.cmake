@@ -13,8 +13,10 @@
 #   VANTAR_DYNLIB_SOURCES, _LIBRARIES      run-time loading (platform/dynamic_library.h)
 #   VANTAR_TIMER_SOURCES                   the game's clock (platform/timer.h)
 #   VANTAR_WINDOW_SYSTEM_SOURCES, _LIBRARIES  the SDL window layer's platform part
-#                                          (window_system_sdl_platform.h) and the
-#                                          prompt's warm-up (prompt_warm_up.h)
+#                                          (window_system_sdl_platform.h), the
+#                                          prompt's warm-up (prompt_warm_up.h), what
+#                                          signals do (process_signals.h) and a lost
+#                                          display (display_loss.h)
 #   VANTAR_GAME_SOURCES, _LIBRARIES        the game's entry point and what it links
 #   VANTAR_GL_SOURCES, _LIBRARIES          the OpenGL backend's font lookup
 #                                          (render/font_family.h) and GL loading

@@ -39,7 +39,11 @@ target_link_libraries(PkgConfig::EPOXY INTERFACE ${VANTAR_EPOXY_LIBRARY})
 set(VANTAR_DYNLIB_SOURCES platform/dynamic_library_windows.cpp)
 set(VANTAR_DYNLIB_LIBRARIES)
 set(VANTAR_TIMER_SOURCES platform/timer_windows.cpp)
-set(VANTAR_WINDOW_SYSTEM_SOURCES platform/window_system_sdl_windows.cpp platform/prompt_warm_up_none.cpp)
+# No POSIX signals and no display that can go away: a Windows program is
+# asked to end through its window (SDL's close event), and the desktop
+# stays.
+set(VANTAR_WINDOW_SYSTEM_SOURCES platform/window_system_sdl_windows.cpp platform/prompt_warm_up_none.cpp
+                                 platform/process_signals_none.cpp platform/display_loss_none.cpp)
 set(VANTAR_WINDOW_SYSTEM_LIBRARIES winmm)
 # The standard streams as a Linux user finds them (console_windows.cpp): a
 # source of the program itself, since a static library's object that

@@ -16,6 +16,7 @@ struct ScriptedPlatform {
     int messageBoxAnswer;       // what messageBox answers (IDYES, IDNO, ...)
     bool classRegistrationFails;
     bool windowCreationFails;
+    const char* endRequest;     // what endRequest answers: null, or what asked
     std::uint32_t clock;        // what timeGetTime answers
     std::uint32_t clockStep;    // added to the clock after each reading
     int timerPeriodDepth;       // timeBeginPeriod minus timeEndPeriod calls

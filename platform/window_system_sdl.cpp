@@ -13,6 +13,8 @@
 #include <deque>
 #include <string>
 
+#include "platform/display_loss.h"
+#include "platform/process_signals.h"
 #include "platform/virtual_keys.h"
 #include "platform/window_system.h"
 #include "platform/window_system_sdl_platform.h"
@@ -97,6 +99,10 @@ bool startVideo()
     if (videoRefused) return false;
     videoRefused = true;
     if (!displayNamed()) return false;
+    // The game's catchers, not SDL's: SDL's only queue a quit event, which
+    // nothing reads while a box stands open, and know no SIGHUP.
+    catchEndRequests();
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (!startVideoSubsystem()) return false;
     if (driverDrawsNowhere(SDL_GetCurrentVideoDriver())) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -105,6 +111,7 @@ bool startVideo()
     }
     videoRefused = false;
     videoStarted = true;
+    watchDisplayLoss(SDL_GetCurrentVideoDriver());
     if (!cleanupRegistered) {
         std::atexit(closeEverything);
         cleanupRegistered = true;
@@ -230,6 +237,7 @@ void takeEvent(const SDL_Event& event)
 {
     switch (event.type) {
     case SDL_QUIT:
+        endIfDisplayLost(sdlWindow);
         postOnce(WM_CLOSE);
         break;
     case SDL_WINDOWEVENT:
@@ -258,12 +266,14 @@ void takeEvent(const SDL_Event& event)
     }
 }
 
-// Takes every event SDL has.
+// Takes every event SDL has. A request to end the run closes the window,
+// as the window manager's close button does.
 void pumpEvents()
 {
     if (!videoStarted) return;
     SDL_Event event;
     while (SDL_PollEvent(&event)) takeEvent(event);
+    if (endRequest()) postOnce(WM_CLOSE);
 }
 
 }  // namespace
@@ -293,7 +303,10 @@ int messageBox(const char* text, const char* caption, unsigned style)
     // the time the warm-up has.
     if (!sdlWindow) armPromptWarmUp(std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0, promptWarmUp);
     int answer = -1;
+    // A request to end the run takes the box down unanswered.
+    watchBoxChild();
     const int shown = SDL_ShowMessageBox(&box, &answer);
+    unwatchBoxChild();
     disarmPromptWarmUp();
     if (shown != 0) return 0;
     // A box closed by the window manager gave no button: for Yes/No that

@@ -23,6 +23,12 @@ bool displayNamed()
 // after.
 bool startVideoSubsystem()
 {
+    // Only on X11: SDL's Wayland keyboard reads the variable too, through
+    // xkbcommon, which complains on standard error of a file it cannot map.
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    const char* x11 = std::getenv("DISPLAY");
+    if ((asked && SDL_strcasecmp(asked, "wayland") == 0) || !x11 || !*x11)
+        return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     const char* named = std::getenv("XCOMPOSEFILE");
     const std::string kept = named ? named : "";
     setenv("XCOMPOSEFILE", "/dev/null", 1);

@@ -38,7 +38,7 @@ windows_test(game_tests SOURCES ${tests}/game/sound_recorder.cpp ${tests}/game/d
   ${tests}/game/portable_math_test.cpp ${tests}/game/match_flow_test.cpp ${tests}/game/soak_test.cpp
   LIBRARIES vantar_sim_core)
 windows_test(app_tests SOURCES ${tests}/app/shell_fakes.cpp ${tests}/app/main_loop_test.cpp
-  ${tests}/app/game_journal_test.cpp ${tests}/app/tick_test.cpp LIBRARIES vantar_main_loop vantar_platform_scripted)
+  ${tests}/app/game_journal_test.cpp ${tests}/app/journal_reader_test.cpp ${tests}/app/tick_test.cpp LIBRARIES vantar_main_loop vantar_platform_scripted)
 windows_test(tick_pacer_tests SOURCES ${tests}/app/tick_pacer_test.cpp ${CMAKE_SOURCE_DIR}/app/tick_pacer.cpp)
 windows_test(loaders_test SOURCES ${tests}/loaders/bmp_test.cpp ${tests}/loaders/x_file_test.cpp
   ${tests}/loaders/graphics_loaders_test.cpp LIBRARIES vantar_render_loaders vantar_render_recording)
@@ -100,7 +100,8 @@ add_test(NAME windows_resources
 set(not_on_windows
   ${tests}/loaders/assimp_cross_check_test.cpp   # assimp is not in the Windows prefix
   ${tests}/platform/prompt_warm_up_test.cpp      # the Linux twin of the warm-up
-  ${tests}/platform/window_system_sdl_test.cpp)  # the Linux twin's display and compose-table checks
+  ${tests}/platform/window_system_sdl_test.cpp   # the Linux twin's display and compose-table checks
+  ${tests}/platform/process_signals_test.cpp)    # POSIX signals
 file(GLOB test_files ${tests}/app/*_test.cpp ${tests}/game/*_test.cpp ${tests}/graphics_gl/*_test.cpp
      ${tests}/loaders/*_test.cpp ${tests}/platform/*_test.cpp ${tests}/render/*_test.cpp ${tests}/tonebox/*_test.cpp)
 get_property(listed GLOBAL PROPERTY vantar_windows_test_sources)

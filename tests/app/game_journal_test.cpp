@@ -11,6 +11,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -138,25 +139,64 @@ void pausedForTwoSeconds()
     if (scripted.waitCount == 2) running = 0;  // then the window goes
 }
 
-TEST_F(GameJournalTest, ARecordingWritesItsTicksOutDuringAPauseToo)
+TEST_F(GameJournalTest, EachTickIsOnDiskAsItEndsAndAPauseAddsNothing)
 {
     pausedJournalPath = dir + "/paused.journal";
+    const std::string trace = dir + "/paused.trace";
     JournalOptions options{};
     options.recordPath = pausedJournalPath.c_str();
+    options.tracePath = trace.c_str();
     ASSERT_EQ(openGameJournal(options), 0);
     startGame();
-    tickFrame();  // within the first second: its line waits in memory
-    ASSERT_EQ(contents(pausedJournalPath).find('\n'), std::string::npos);
+    // The header is on disk before any tick: a game killed on its way to
+    // the title keeps the seed.
+    EXPECT_TRUE(std::regex_match(contents(pausedJournalPath), std::regex("vantar-journal 1 seed [0-9]+\n")));
+    for (int tick = 1; tick <= 3; ++tick) {
+        tickFrame();
+        const std::string recorded = contents(pausedJournalPath);
+        const std::string traced = contents(trace);
+        EXPECT_EQ(std::count(recorded.begin(), recorded.end(), '\n'), 1 + tick) << recorded;
+        EXPECT_EQ(std::count(traced.begin(), traced.end(), '\n'), tick) << traced;
+    }
+    const std::string beforePause = contents(pausedJournalPath);
     scripted.foreground = NoWindow;
     scripted.duringWait = pausedForTwoSeconds;
     journalAtEachWait.clear();
     runMainLoop();
     ASSERT_EQ(journalAtEachWait.size(), 2u);
-    // The first wait begins before a second has passed; by the second a
-    // second has, and the waiting lines are on disk without a tick.
-    EXPECT_EQ(std::count(journalAtEachWait[1].begin(), journalAtEachWait[1].end(), '\n'), 2)
-        << journalAtEachWait[1];
+    for (const std::string& atWait : journalAtEachWait) EXPECT_EQ(atWait, beforePause);
     scripted.duringWait = nullptr;
+}
+
+TEST_F(GameJournalTest, AReplayWithoutEndIsRefusedAfterADayOfTicks)
+{
+    // A pipe that gives a header and a day of ticks and one more, then holds
+    // on: a reader that waited for its end would wait for ever.
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    constexpr long DayOfTicks = 50L * 60 * 60 * 24;
+    std::thread writer([&] {
+        std::string block = "vantar-journal 1 seed 1\n";
+        long written = 0;
+        while (written <= DayOfTicks) {
+            for (int i = 0; i < 1000 && written <= DayOfTicks; ++i, ++written) block += "400 300 0\n";
+            if (::write(ends[1], block.data(), block.size()) != static_cast<ssize_t>(block.size())) break;
+            block.clear();
+        }
+    });
+    const std::string path = "/dev/fd/" + std::to_string(ends[0]);
+    JournalOptions options{};
+    options.replayPath = path.c_str();
+    alarm(60);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(openGameJournal(options), 2);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "vantar: " + path + ": line " + std::to_string(DayOfTicks + 2) + ": more than " +
+                  std::to_string(DayOfTicks) + " ticks, a day of play\n");
+    alarm(0);
+    writer.join();
+    close(ends[0]);
+    close(ends[1]);
 }
 
 TEST_F(GameJournalTest, AJournalThatCannotBeWrittenIsToldOnceAndFailsTheRun)
@@ -164,8 +204,8 @@ TEST_F(GameJournalTest, AJournalThatCannotBeWrittenIsToldOnceAndFailsTheRun)
     JournalOptions options{};
     options.recordPath = "/dev/full";
     ASSERT_EQ(openGameJournal(options), 0);
-    startGame();
     ::testing::internal::CaptureStderr();
+    startGame();  // the header's write fails already
     for (int i = 0; i < 3; ++i) tickFrame();
     EXPECT_FALSE(closeGameJournal());
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),

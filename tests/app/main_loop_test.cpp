@@ -309,13 +309,15 @@ TEST_F(MainLoopTest, ExitStatusOfEachEnding)
         int expectedStatus;
         Calls expectedBoxes;  // after the prompt
         bool shutDownRuns;
+        const char* endRequest;  // came while the prompt stood open
     };
     const Case cases[] = {
-        {"normal end", false, false, 1, 0, {}, true},
+        {"normal end", false, false, 1, 0, {}, true, nullptr},
         {"no window class", true, false, 1, 1,
-         {"ERROR|cannot register the window class: no display to open"}, false},
-        {"no window", false, true, 1, 1, {"ERROR|cannot create the game window"}, false},
-        {"no graphics", false, false, 0, 1, {}, false},  // initGraphics shows its own box
+         {"ERROR|cannot register the window class: no display to open"}, false, nullptr},
+        {"no window", false, true, 1, 1, {"ERROR|cannot create the game window"}, false, nullptr},
+        {"no graphics", false, false, 0, 1, {}, false, nullptr},  // initGraphics shows its own box
+        {"asked to end at the prompt", false, false, 1, 1, {}, false, "SIGHUP"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -323,6 +325,7 @@ TEST_F(MainLoopTest, ExitStatusOfEachEnding)
         scripted.classRegistrationFails = c.classFails;
         scripted.windowCreationFails = c.windowFails;
         shellFakes.initGraphicsResult = c.graphicsResult;
+        scripted.endRequest = c.endRequest;
         holdKey(VK_ESCAPE);
         ::testing::internal::CaptureStderr();
         int status = WinMain(nullptr, nullptr, "", 10);
@@ -341,6 +344,10 @@ TEST_F(MainLoopTest, ExitStatusOfEachEnding)
         } else {
             EXPECT_EQ(errors.rfind("vantar: ", 0), 0u) << errors;
             EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+        }
+        if (c.endRequest) {
+            EXPECT_EQ(errors, "vantar: ended by SIGHUP before the screen mode was chosen\n");
+            EXPECT_EQ(scripted.createdClassName, nullptr) << "no window after the prompt";
         }
         bool releasedSound = false;
         for (const std::string& call : shellFakes.calls)

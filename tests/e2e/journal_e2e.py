@@ -9,8 +9,9 @@ vantar-sim, and the journals the game refuses.
                                    byte, and so does the game replaying it,
                                    which ends by itself with status 0
   journal_e2e.py killed GAME SIM   a recording killed in play keeps whole
-                                   lines up to its last write, at most a
-                                   second behind, and replays up to there
+                                   lines up to the last tick that ended (each
+                                   tick goes out as it ends), and replays up
+                                   to there
   journal_e2e.py errors GAME       bad journals and unwritable files: one line
                                    naming the file (and the line), status 2 or
                                    1, before any window (no display is named)
@@ -76,8 +77,8 @@ def replay(xvfb, arguments, workdir, journal, trace):
 
 
 def trace_shows(trace, what, predicate, seconds=15):
-    """Waits for the trace the game writes (a batch at least once a second)
-    to show something: the test keeps pace with the game however fast the
+    """Waits for the trace the game writes (each tick as it ends) to show
+    something: the test keeps pace with the game however fast the
     machine lets it run."""
     def shown():
         states = state_lines(read(trace)) if os.path.exists(trace) else []
@@ -198,8 +199,8 @@ def play_and_check(xvfb, arguments, workdir):
 
 
 def killed(arguments, workdir):
-    """Killed in play: the journal keeps whole lines, at most a second's worth
-    behind the game, and replays up to there."""
+    """Killed in play: the journal keeps whole lines up to the last tick that
+    ended, and replays up to there."""
     journal = os.path.join(workdir, "killed.journal")
     trace = os.path.join(workdir, "killed.trace")
     xvfb = e2e.Xvfb()
@@ -212,7 +213,8 @@ def killed(arguments, workdir):
         e2e.press_left_button(xvfb)
         trace_shows(trace, "play after the START banner", in_play(0))
         strike(xvfb)
-        # The journal on the disk grows at least once a second in play.
+        # The journal on the disk grows with every tick in play: no gap near
+        # the second the game once gathered its lines for.
         growth = []
         size = os.path.getsize(journal)
         watch_end = time.monotonic() + 3.5
@@ -222,7 +224,7 @@ def killed(arguments, workdir):
                 size = os.path.getsize(journal)
                 growth.append(time.monotonic())
         gaps = [b - a for a, b in zip(growth, growth[1:])]
-        if len(growth) < 3 or max(gaps) > 1.5:
+        if len(growth) < 3 or max(gaps) > 0.5:
             raise Failure("in 3.5 s of play the journal grew %d times, at %s s"
                           % (len(growth), ", ".join("%.2f" % (t - watch_end + 3.5) for t in growth)))
         game.process.send_signal(signal.SIGKILL)
@@ -234,9 +236,12 @@ def killed(arguments, workdir):
         simulated = simulate(arguments.sim, journal)
         if len(state_lines(simulated)) != ticks:
             raise Failure("vantar-sim played %d ticks of the %d kept" % (len(state_lines(simulated)), ticks))
-        # The trace went out in the same batches, so it ends near the same
-        # tick; where both go, they agree.
+        # The trace goes out at the same tick's end, right after the
+        # journal, so it ends at the same tick or, killed between the two
+        # writes, one before; where both go, they agree.
         traced = read(trace)
+        if not 0 <= ticks - len(state_lines(traced)) <= 1:
+            raise Failure("the killed game traced %d ticks and journalled %d" % (len(state_lines(traced)), ticks))
         common = min(len(traced), len(simulated))
         expect_same("vantar-sim's output on the killed journal", simulated[:common], traced[:common])
         expect_same("the replay of the killed journal",
@@ -293,6 +298,10 @@ def errors(arguments, workdir):
             f.write(content)
         expect_refusal(arguments.game, name, ["--replay", path], 2,
                        re.escape("vantar: %s: line %d: " % (path, line)) + ".*" + re.escape(words) + ".*", workdir)
+
+    # An input that never ends, nor ever sends a newline: refused at once.
+    expect_refusal(arguments.game, "endless input", ["--replay", "/dev/zero"], 2,
+                   re.escape("vantar: /dev/zero: line 1: longer than 4096 characters"), workdir)
 
     missing = os.path.join(workdir, "none", "match.journal")
     expect_refusal(arguments.game, "journal to replay missing", ["--replay", missing], 2,

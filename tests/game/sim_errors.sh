@@ -39,6 +39,12 @@ expect_error "not a number" "line 3" "400 300 0\n400 300 0\n4OO 300 0\n"
 expect_error "number too large" "line 1" "99999999999 300 0\n"
 expect_error "binary data" "line 1" "400 \0300 0\n"
 expect_error "overlong line" "line 1" "$(head -c 5000 /dev/zero | tr '\0' ' ')1 2 3\n"
+# An input that never ends, nor ever sends a newline: refused at once.
+timeout 10 "$sim" </dev/zero >/dev/null 2>"$tmp/err"
+status=$?
+if [ "$status" -ne 2 ] || [ "$(cat "$tmp/err")" != "vantar-sim: line 1: longer than 4096 characters" ]; then
+  echo "FAIL endless input: status $status, $(cat "$tmp/err")"; failures=$((failures + 1))
+fi
 
 # A match journal: its first line gives the seed, which an explicit --seed
 # (1 here) must not contradict; its line numbers count that first line.
