@@ -16,16 +16,21 @@ set(data_dir VANTAR_DATA_DIR="${CMAKE_SOURCE_DIR}/data")
 add_library(vantar_test_environment INTERFACE)
 target_compile_options(vantar_test_environment INTERFACE -include ${CMAKE_SOURCE_DIR}/windows/posix_for_tests.h)
 
-# windows_test(NAME [DISPLAY] SOURCES... LIBRARIES...): a test program and
-# its ctest test. DISPLAY runs it on a private Xvfb, on wine's own window
-# system and OpenGL (Mesa's software renderer below it).
+# windows_test(NAME [DISPLAY] [SKIP CASES] SOURCES... LIBRARIES...): a test
+# program and its ctest test. DISPLAY runs it on a private Xvfb, on wine's
+# own window system and OpenGL (Mesa's software renderer below it); SKIP
+# leaves out the cases (a gtest filter) that need what Windows lacks.
 function(windows_test name)
-  cmake_parse_arguments(test "DISPLAY" "" "SOURCES;LIBRARIES;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(test "DISPLAY" "SKIP" "SOURCES;LIBRARIES;ENVIRONMENT" ${ARGN})
   set_property(GLOBAL APPEND PROPERTY vantar_windows_test_sources ${test_SOURCES})
   add_executable(${name} ${test_SOURCES})
   target_link_libraries(${name} PRIVATE ${test_LIBRARIES} vantar_test_environment GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE ${data_dir})
-  add_test(NAME windows_${name} COMMAND ${name} --gtest_brief=1)
+  set(filter)
+  if(test_SKIP)
+    set(filter --gtest_filter=-${test_SKIP})
+  endif()
+  add_test(NAME windows_${name} COMMAND ${name} --gtest_brief=1 ${filter})
   set(environment "VANTAR_WINE_TEMPLATE=${wine_template}" ${test_ENVIRONMENT})
   if(test_DISPLAY)
     list(APPEND environment VANTAR_WINE_DISPLAY=1)
@@ -37,7 +42,8 @@ windows_test(game_tests SOURCES ${tests}/game/sound_recorder.cpp ${tests}/game/d
   ${tests}/game/racket_test.cpp ${tests}/game/opponent_test.cpp ${tests}/game/random_test.cpp
   ${tests}/game/portable_math_test.cpp ${tests}/game/match_flow_test.cpp ${tests}/game/soak_test.cpp
   LIBRARIES vantar_sim_core)
-windows_test(app_tests SOURCES ${tests}/app/shell_fakes.cpp ${tests}/app/main_loop_test.cpp
+# The journal given as /dev/fd/N of a pipe: a POSIX file name.
+windows_test(app_tests SKIP GameJournalTest.AReplayWithoutEndIsRefusedAfterADayOfTicks SOURCES ${tests}/app/shell_fakes.cpp ${tests}/app/main_loop_test.cpp
   ${tests}/app/game_journal_test.cpp ${tests}/app/journal_reader_test.cpp ${tests}/app/tick_test.cpp LIBRARIES vantar_main_loop vantar_platform_scripted)
 windows_test(tick_pacer_tests SOURCES ${tests}/app/tick_pacer_test.cpp ${CMAKE_SOURCE_DIR}/app/tick_pacer.cpp)
 windows_test(loaders_test SOURCES ${tests}/loaders/bmp_test.cpp ${tests}/loaders/x_file_test.cpp
