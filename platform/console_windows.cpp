@@ -27,6 +27,10 @@ struct StandardStreams {
         if ((!out || !err) && AttachConsole(ATTACH_PARENT_PROCESS)) {
             if (!out) std::freopen("CONOUT$", "w", stdout);
             if (!err) std::freopen("CONOUT$", "w", stderr);
+            // The console's prompt came back at once (a windowed program is
+            // not waited for): a Ctrl-C typed there is for the prompt, and
+            // must not end the game that shares the console.
+            SetConsoleCtrlHandler(nullptr, TRUE);
         }
         _setmode(_fileno(stdin), _O_BINARY);
         _setmode(_fileno(stdout), _O_BINARY);
