@@ -5,7 +5,17 @@
 # Linux). The one list of the backend's files, for every platform.
 add_library(vantar_render_gl STATIC
   ${CMAKE_CURRENT_LIST_DIR}/graphics_gl.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gl_reference_path.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gl_state_cache.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gl_shaders.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gl_programs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gl_vertex_stream.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gl_drawing.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gl_resources.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gl_render_target.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gl_present.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gl_draw_cache.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gl_readback.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gl_font.cpp
   ${VANTAR_GL_SOURCES})
 target_include_directories(vantar_render_gl PUBLIC ${CMAKE_SOURCE_DIR})

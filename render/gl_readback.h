@@ -1,5 +1,5 @@
-// Test and tool access to the OpenGL backend's picture, and the rule by
-// which Present fits it into the window.
+// Test and tool access to the OpenGL backend's back buffer and window, and
+// the rule by which Present fits the back buffer into the window.
 #pragma once
 #include "render/graphics_platform.h"
 #include "render/image_data.h"
@@ -13,23 +13,23 @@
 // pixels also learns of a call that went wrong before).
 bool readBackBuffer(IDirect3DDevice8* device, ImageData* image);
 
-// Copies what the window shows after the last Present (the window's memory
-// where the processor scaled the picture into it, else the window's
-// colour buffer) into *image as A8R8G8B8, rows from the top: the picture
-// with its bars. False when there is no such device or GL reports an error.
+// Copies what the window shows after the last Present (the window surface
+// where the processor scaled the back buffer into it, else the window's
+// colour buffer) into *image as A8R8G8B8, rows from the top: the frame with
+// its bars. False when there is no such device or GL reports an error.
 bool readWindow(IDirect3DDevice8* device, ImageData* image);
 
 // Waits until everything the device was asked to draw is drawn (the
 // software renderer works behind the caller), for timing whole frames.
 void finishDrawing(IDirect3DDevice8* device);
 
-// Brings back, from the next frame on, parts of the frame as the renderer
-// drew it before (the words of VANTAR_GL_PREVIOUS: "shaders", "copy",
-// "clear", "blend", "blit", "scale", "all"; "" for none), to measure or
-// test each against the frame of today.
-void useFramePath(IDirect3DDevice8* device, const char* previousParts);
+// Takes, from the next frame on, the reference path's parts named in
+// `referenceParts` (the words of VANTAR_GL_PREVIOUS, listed in
+// render/gl_reference_path.h; "" for none) in place of those the device
+// was made with, to measure or test each against the frame of today.
+void useFramePath(IDirect3DDevice8* device, const char* referenceParts);
 
-// Where Present puts a backBuffer-sized picture in a drawable of the given
+// Where Present puts a back buffer of the given size in a drawable of the given
 // size: scaled to fill it with the aspect kept, centred, the rest black.
 // x, y from the drawable's top left.
 struct PresentArea {

@@ -8,7 +8,7 @@ namespace {
 // uploaded untransposed: GLSL then holds the transpose, and M * v computes
 // exactly v x M. The last line turns a Direct3D clip position into an
 // OpenGL one: depth 0..w becomes -w..w, and y is scaled by targetYScale:
-// -1 into the offscreen back buffer, which holds the top row of the picture
+// -1 into the offscreen back buffer, which holds the top row of the frame
 // as its row 0, +1 straight into a window, whose row 0 is the bottom.
 //
 // PRETRANSFORMED and LIT are constants in a variant (the compiler drops the
@@ -115,38 +115,38 @@ void main() {
 }
 )";
 
-// A draw repeated unchanged: each pixel's colour is the one its fragment
+// A draw from the draw cache: each pixel's colour is the one its fragment
 // had when the draw was drawn alone into `stageTexture`, whose row 0 is the
-// picture's top row; repeatRows maps the target's rows to the picture's
+// top row; cachedRows maps the target's rows to the render target's
 // (row = x + y * framebuffer row).
-const char* const repeatFragmentBody = R"(
+const char* const drawCacheFragmentBody = R"(
 uniform sampler2D stageTexture;
-uniform ivec2 repeatRows;
+uniform ivec2 cachedRows;
 out vec4 fragment;
 
 void main() {
     ivec2 at = ivec2(gl_FragCoord.xy);
-    fragment = texelFetch(stageTexture, ivec2(at.x, repeatRows.x + repeatRows.y * at.y), 0);
+    fragment = texelFetch(stageTexture, ivec2(at.x, cachedRows.x + cachedRows.y * at.y), 0);
 }
 )";
 
 const char* const copyVertexBody = R"(
-out vec2 pictureCoord;
+out vec2 backBufferCoord;
 
 void main() {
     vec2 corner = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));
-    pictureCoord = vec2(corner.x, 1.0 - corner.y);
+    backBufferCoord = vec2(corner.x, 1.0 - corner.y);
     gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
 
 const char* const copyFragmentBody = R"(
-in vec2 pictureCoord;
-uniform sampler2D picture;
+in vec2 backBufferCoord;
+uniform sampler2D backBuffer;
 out vec4 fragment;
 
 void main() {
-    fragment = texture(picture, pictureCoord);
+    fragment = texture(backBuffer, backBufferCoord);
 }
 )";
 
@@ -223,7 +223,7 @@ bool link(const std::string& vertexDefines, const std::string& fragmentDefines, 
     program->alphaOp = at("alphaOp");
     program->alphaArg1 = at("alphaArg1");
     program->alphaArg2 = at("alphaArg2");
-    program->repeatRows = at("repeatRows");
+    program->cachedRows = at("cachedRows");
     // The versions start at 0 and the device's at 1: everything is sent on
     // the first use.
     glUseProgram(linked);
@@ -258,8 +258,8 @@ bool createShaderProgram(const ShaderVariant& variant, ShaderProgram* program) {
     return link(vertex, fragment, fragmentBody, program);
 }
 
-bool createRepeatProgram(VertexForm form, ShaderProgram* program) {
-    return link(vertexDefines(form), "", repeatFragmentBody, program);
+bool createDrawCacheProgram(VertexForm form, ShaderProgram* program) {
+    return link(vertexDefines(form), "", drawCacheFragmentBody, program);
 }
 
 bool createBranchingShaderProgram(ShaderProgram* program) {
@@ -270,7 +270,7 @@ GLuint createCopyProgram() {
     GLuint linked = linkProgram("", copyVertexBody, "", copyFragmentBody);
     if (linked == 0) return 0;
     glUseProgram(linked);
-    glUniform1i(glGetUniformLocation(linked, "picture"), 0);
+    glUniform1i(glGetUniformLocation(linked, "backBuffer"), 0);
     return linked;
 }
 

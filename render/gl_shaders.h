@@ -51,24 +51,24 @@ struct ShaderProgram {
     GLint lightEnabled, lightDirection, lightDiffuse, materialDiffuse, materialAmbient, materialEmissive, ambient;
     // Only the program with uniform branches has these.
     GLint pretransformed, lighting, textured, colourOp, colourArg1, colourArg2, alphaOp, alphaArg1, alphaArg2;
-    // Only a repeat program has this.
-    GLint repeatRows;
+    // Only a draw cache program has this.
+    GLint cachedRows;
     unsigned worldVersion, cameraVersion, lightingVersion;
 };
 
 // Compiles and links one variant; false (and nothing left behind) when the
 // driver refuses it.
 bool createShaderProgram(const ShaderVariant& variant, ShaderProgram* program);
-// The program that draws a repeated draw's geometry with the colours of a
-// picture of it: the vertex stage of the variants of that form, so the same
-// vertices land on the same pixels.
-bool createRepeatProgram(VertexForm form, ShaderProgram* program);
+// The program that draws a cached draw's geometry with the colours of its
+// render target (gl_draw_cache): the vertex stage of the variants of that
+// form, so the same vertices land on the same pixels.
+bool createDrawCacheProgram(VertexForm form, ShaderProgram* program);
 // The single program that decides everything by uniform branches, as the
 // renderer drew before the variants (kept to measure against).
 bool createBranchingShaderProgram(ShaderProgram* program);
 void destroyShaderProgram(ShaderProgram* program);
 
-// The copy of the offscreen picture into the window: four vertices of a
-// strip from gl_VertexID cover the viewport, which samples the picture
+// The copy of the offscreen back buffer into the window: four vertices of
+// a strip from gl_VertexID cover the viewport, which samples the back buffer
 // bound to texture unit 0, its row 0 at the viewport's top.
 GLuint createCopyProgram();

@@ -9,8 +9,8 @@
 // D3DCULL_CCW.
 //
 // Backends, picked at link time by which library defines Direct3DCreate8:
-// the OpenGL one (graphics_gl.cpp) and the recording one for tests
-// (graphics_recording.cpp).
+// the OpenGL one (graphics_gl.cpp and the files gl_device.h lists) and the
+// recording one for tests (graphics_recording.cpp).
 #pragma once
 #include <cstdint>
 

@@ -141,6 +141,38 @@ TEST_F(GlDeviceTest, TextureModulatesTheDiffuseColourTopRowAtVZero) {
     texture->Release();
 }
 
+// Textures made or released between two draws leave the GL binding of the
+// texture those draws use as the device believes it to be: each draw shows
+// its own texture's colour, and a texture made under a released one's name
+// is not taken for it.
+TEST_F(GlDeviceTest, TexturesMadeOrReleasedBetweenDrawsLeaveEachDrawItsOwnTexture) {
+    IDirect3DTexture8 *red = nullptr, *green = nullptr, *blue = nullptr, *gone = nullptr;
+    ASSERT_EQ(device->createTextureFromImage(solidImage(4, 4, 0xffff0000), &red), D3D_OK);
+    ASSERT_EQ(device->createTextureFromImage(solidImage(4, 4, 0xff00ff00), &green), D3D_OK);
+    device->SetTexture(0, red);
+    drawScreenRect(0, 0, 50, 50, 0xffffffff);
+    ASSERT_EQ(device->createTextureFromImage(solidImage(4, 4, 0xff0000ff), &blue), D3D_OK);
+    drawScreenRect(50, 0, 100, 50, 0xffffffff);  // made since: still red
+    ASSERT_EQ(device->createTextureFromImage(solidImage(4, 4, 0xff808080), &gone), D3D_OK);
+    gone->Release();
+    drawScreenRect(100, 0, 150, 50, 0xffffffff);  // made and released since: still red
+    device->SetTexture(0, green);
+    drawScreenRect(150, 0, 200, 50, 0xffffffff);
+    green->Release();  // while bound: the device draws untextured from here
+    drawScreenRect(200, 0, 250, 50, 0xff123456);
+    IDirect3DTexture8* again = nullptr;  // likely under the released texture's name
+    ASSERT_EQ(device->createTextureFromImage(solidImage(4, 4, 0xffffff00), &again), D3D_OK);
+    device->SetTexture(0, again);
+    drawScreenRect(250, 0, 300, 50, 0xffffffff);
+    device->SetTexture(0, blue);
+    drawScreenRect(300, 0, 350, 50, 0xffffffff);
+    ImageData image = picture();
+    const std::uint32_t expected[] = {0xff0000, 0xff0000, 0xff0000, 0x00ff00, 0x123456, 0xffff00, 0x0000ff};
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(rgb(image, 25 + 50 * i, 25), expected[i]) << "draw " << i;
+    device->SetTexture(0, nullptr);
+    for (IDirect3DTexture8* texture : {red, blue, again}) texture->Release();
+}
+
 TEST_F(GlDeviceTest, MinifiedTextureSamplesItsMipChain) {
     IDirect3DTexture8* texture = nullptr;
     ASSERT_EQ(device->createTextureFromImage(solidImage(64, 32, 0xff20c040), &texture), D3D_OK);

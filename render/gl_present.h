@@ -1,0 +1,43 @@
+// The present: the frame shown in the window. Drawn straight into the
+// window, a swap. From the offscreen back buffer, a copy scaled into the
+// window keeping the aspect, with black bars beside it: by glBlitFramebuffer
+// when the size is the same, else by a textured quad, or, on a software
+// renderer, by the processor into the window surface, which the window
+// system then shows in place of a swap (a software renderer fills the
+// scaled copy of a full screen at several times the processor's cost).
+// Owns the copy's program and sampler and the processor's scaler; it reads
+// the render target and, where it draws the copy, invalidates the state
+// cache.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "render/gl_api.h"
+#include "render/gl_reference_path.h"
+#include "render/picture_scale.h"
+
+struct GlRenderTarget;
+struct GlStateCache;
+
+struct GlPresent {
+    GLuint copyProgram = 0, copySampler = 0;
+    // Given up for good once the window system has no window surface for
+    // the window, or one of another kind.
+    bool softwareRenderer = false, processorScaleRefused = false;
+    bool surfacePresent = false;    // the last Present showed the window surface
+    void* clearedPixels = nullptr;  // the window surface whose bars are black
+    int clearedWidth = 0, clearedHeight = 0;
+    PictureScale pictureScale;
+    std::vector<std::uint32_t> picturePixels;
+    std::vector<std::uint16_t> narrowPixels;  // a 16-bit render target as read
+};
+
+// The copy's program and sampler, and whether GL is a software renderer;
+// false when the driver refuses the program.
+bool createPresent(GlPresent* present);
+// Its GL objects, with the context current.
+void destroyPresent(GlPresent* present);
+
+// Shows the frame that `target` holds (open) in the window.
+void presentFrame(GlPresent* present, const GlRenderTarget& target, GlStateCache* cache, SDL_Window* window,
+                  const ReferencePath& reference);
