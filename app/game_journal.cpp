@@ -7,6 +7,7 @@
 #include <ctime>
 #include <string>
 
+#include "app/file_paths.h"
 #include "app/input.h"
 #include "app/main_loop.h"
 #include "app/trace.h"
@@ -33,9 +34,10 @@ constexpr std::size_t LongestReplay = 50u * 60u * 60u * 24u;
 // window opens and a good one plays with no file reading in the ticks.
 int loadReplay(const char* path)
 {
-    std::FILE* file = std::fopen(path, "rb");
+    const int folder = readProblem(path);
+    std::FILE* file = folder ? nullptr : std::fopen(path, "rb");
     if (!file) {
-        std::fprintf(stderr, "vantar: cannot read the journal %s: %s\n", path, std::strerror(errno));
+        std::fprintf(stderr, "vantar: cannot read the journal %s: %s\n", path, std::strerror(folder ? folder : errno));
         return ExitBadUsage;
     }
     JournalReader reader{};
@@ -69,6 +71,36 @@ void traceSound(int slot, int volume)
     appendLine(gameJournal.trace, line, formatTraceSound(line, slot, volume));
 }
 
+// The options that name a file, in the words of the command line.
+struct NamedFile {
+    const char* option;
+    const char* path;
+};
+
+// One file named for two options would be read while it is emptied, or
+// written twice over.
+bool namesOneFileTwice(const JournalOptions& options)
+{
+    const NamedFile files[3] = {
+        {"--replay", options.replayPath}, {"--record", options.recordPath}, {"--trace", options.tracePath}};
+    for (int a = 0; a < 3; ++a) {
+        for (int b = a + 1; b < 3; ++b) {
+            if (!files[a].path || !files[b].path || !sameFile(files[a].path, files[b].path)) continue;
+            std::fprintf(stderr, "vantar: %s %s and %s %s name the same file: give each its own\n", files[a].option,
+                         files[a].path, files[b].option, files[b].path);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool writable(const char* path, const char* what)
+{
+    const int problem = writeProblem(path);
+    if (problem) std::fprintf(stderr, "vantar: cannot write the %s %s: %s\n", what, path, std::strerror(problem));
+    return problem == 0;
+}
+
 bool escapeHeldLive()
 {
     std::uint8_t keys[256];
@@ -80,27 +112,37 @@ bool escapeHeldLive()
 int openGameJournal(const JournalOptions& options)
 {
     gameJournal = GameJournal{};
-    // The replay first: a journal replayed and recorded to the same file is
-    // read before it is emptied.
+    if (namesOneFileTwice(options)) return ExitBadUsage;
     if (options.replayPath) {
         const int status = loadReplay(options.replayPath);
         if (status != 0) return status;
     }
-    if (options.recordPath && !openLineFile(gameJournal.record, options.recordPath, "journal")) return ExitFailure;
-    if (options.tracePath) {
-        if (!openLineFile(gameJournal.trace, options.tracePath, "trace")) return ExitFailure;
+    if (options.recordPath && !writable(options.recordPath, "journal")) return ExitFailure;
+    if (options.tracePath && !writable(options.tracePath, "trace")) return ExitFailure;
+    if (options.recordPath) gameJournal.recordPath = options.recordPath;
+    if (options.tracePath) gameJournal.tracePath = options.tracePath;
+    return 0;
+}
+
+bool createGameJournalFiles()
+{
+    if (!gameJournal.recordPath.empty()) {
+        if (!openLineFile(gameJournal.record, gameJournal.recordPath.c_str(), "journal")) return false;
+        char line[JournalLineCapacity];
+        appendLine(gameJournal.record, line, formatJournalHeader(line, gameJournal.seed));
+        writePendingLines(gameJournal.record);
+    }
+    if (!gameJournal.tracePath.empty()) {
+        if (!openLineFile(gameJournal.trace, gameJournal.tracePath.c_str(), "trace")) return false;
         soundPlayListener = traceSound;
     }
-    return 0;
+    return true;
 }
 
 unsigned matchSeed()
 {
-    const unsigned seed = gameJournal.replaying ? gameJournal.replaySeed : static_cast<unsigned>(std::time(nullptr));
-    char line[JournalLineCapacity];
-    appendLine(gameJournal.record, line, formatJournalHeader(line, seed));
-    writePendingLines(gameJournal.record);
-    return seed;
+    gameJournal.seed = gameJournal.replaying ? gameJournal.replaySeed : static_cast<unsigned>(std::time(nullptr));
+    return gameJournal.seed;
 }
 
 bool readTickInput()

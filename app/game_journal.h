@@ -4,6 +4,7 @@
 // none of the options given each of them is what the game did without.
 #pragma once
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "app/journal.h"
@@ -14,6 +15,9 @@ struct GameJournal {
     unsigned replaySeed;
     std::vector<JournalTick> replayTicks;  // the whole journal, read before the window opens
     std::size_t replayNext;                // the tick to play next
+    std::string recordPath;                // empty: no recording
+    std::string tracePath;                 // empty: no trace
+    unsigned seed;                         // the match's, for the recorded journal's first line
     LineFile record;                       // open while recording
     LineFile trace;                        // open while tracing
     long ticksRun;
@@ -28,12 +32,18 @@ struct JournalOptions {
     const char* tracePath;
 };
 
-// Before the screen-mode prompt: reads the journal to replay whole, then
-// makes the journal to record and the trace. Returns 0, or the status to
-// end with, the reason told in one line on standard error: 2 for a journal
-// that cannot be read or is not one ("vantar: FILE: line N: ..."), 1 for a
-// file that cannot be written.
+// Before the screen-mode prompt: refuses one file named for two options,
+// reads the journal to replay whole, and checks that the journal to record
+// and the trace can be written, without making them yet. Returns 0, or the
+// status to end with, the reason told in one line on standard error: 2 for
+// one file named twice and for a journal that cannot be read or is not one
+// ("vantar: FILE: line N: ..."), 1 for a file that cannot be written.
 int openGameJournal(const JournalOptions& options);
+// Once the game has started: makes (or empties) the journal to record,
+// which begins with the match's seed, and the trace. Until then a start
+// that fails leaves every file as it was. False, told on standard error,
+// when one cannot be made.
+bool createGameJournalFiles();
 // The seed for the match's generator: the replayed journal's, else the
 // clock's. A recorded journal begins with it.
 unsigned matchSeed();

@@ -1,8 +1,12 @@
 // The entry point: the whole program runs in WinMain. --help and --version
 // answer as Linux users expect; --record, --replay and --trace name the
-// files of a match journal and a trace; every other argument is ignored.
+// files of a match journal and a trace. Any other argument that begins with
+// '-' is refused, so that a mistyped option never goes unnoticed; plain
+// arguments are ignored (a desktop launcher may pass a file), as is
+// everything after "--".
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "app/game_journal.h"
 #include "app/main_loop.h"
@@ -15,8 +19,10 @@ namespace {
 
 constexpr int ShowDefault = 10;  // the show command a launcher passes
 
+const char* const UsageLine = "usage: vantar [--record FILE] [--replay FILE] [--trace FILE]\n";
+
+// After the usage line.
 const char* const HelpText =
-    "usage: vantar [--record FILE] [--replay FILE] [--trace FILE]\n"
     "       vantar --help | --version\n"
     "VANTAR, a small 3D table game against the computer: strike the sliding disk\n"
     "into the computer's goal; the first side to 7 goals wins.\n"
@@ -35,6 +41,7 @@ const char* const HelpText =
     "  --trace FILE    write the match state after every tick to FILE, as\n"
     "                  vantar-sim prints it (with either option, or alone)\n"
     "\n"
+    "Arguments that are not options are ignored.\n"
     "The game reads its meshes, textures and sounds from ./data/ in the working\n"
     "directory; the installed command starts it in its data folder.\n";
 
@@ -46,6 +53,13 @@ void warmUpForStartUp()
     preloadSoundLibrary();
     prepareFontAtlas(gameFontDescription(SmallFontHeight));
     prepareFontAtlas(gameFontDescription(LargeFontHeight));
+}
+
+// One line saying what is wrong with the command line, then the usage.
+int badUsage(const std::string& what)
+{
+    std::fprintf(stderr, "vantar: %s (see --help)\n%s", what.c_str(), UsageLine);
+    return ExitBadUsage;
 }
 
 bool answer(const char* text)
@@ -60,19 +74,27 @@ int main(int argc, char** argv)
 {
     JournalOptions journal{};
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
-            return answer(HelpText) ? ExitNormal : ExitFailure;
-        if (std::strcmp(argv[i], "--version") == 0)
+        const char* argument = argv[i];
+        if (std::strcmp(argument, "--") == 0) break;  // the rest are plain arguments
+        if (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0)
+            return answer(UsageLine) && answer(HelpText) ? ExitNormal : ExitFailure;
+        if (std::strcmp(argument, "--version") == 0)
             return answer("vantar " VANTAR_VERSION "\n") ? ExitNormal : ExitFailure;
-        const char** file = std::strcmp(argv[i], "--record") == 0   ? &journal.recordPath
-                            : std::strcmp(argv[i], "--replay") == 0 ? &journal.replayPath
-                            : std::strcmp(argv[i], "--trace") == 0  ? &journal.tracePath
-                                                                     : nullptr;
-        if (!file) continue;
-        if (i + 1 >= argc) {
-            std::fprintf(stderr, "vantar: %s needs a file name (see --help)\n", argv[i]);
-            return ExitBadUsage;
+        const char** file = std::strcmp(argument, "--record") == 0   ? &journal.recordPath
+                            : std::strcmp(argument, "--replay") == 0 ? &journal.replayPath
+                            : std::strcmp(argument, "--trace") == 0  ? &journal.tracePath
+                                                                      : nullptr;
+        if (!file) {
+            if (argument[0] != '-') continue;
+            // "--record=FILE" names an option we know, in a form we do not take.
+            const std::string option(argument, std::strcspn(argument, "="));
+            if (option.size() < std::strlen(argument) &&
+                (option == "--record" || option == "--replay" || option == "--trace"))
+                return badUsage("'" + std::string(argument) + "': the file goes in the next argument, as in " +
+                                option + " FILE");
+            return badUsage("unknown option '" + std::string(argument) + "'");
         }
+        if (i + 1 >= argc) return badUsage(std::string(argument) + " needs a file name");
         *file = argv[++i];
     }
     const int opened = openGameJournal(journal);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "app/app_state.h"
 #include "app/game_journal.h"
@@ -27,12 +28,24 @@ constexpr int MessagesPerPass = 3;
 // enough that the game goes on at once when it comes back to the front.
 constexpr std::uint32_t BackgroundWait = 20;  // ms
 
+const char* const NoDisplay =
+    "no display to open: the game needs a desktop session (X11 or Wayland); set DISPLAY to one, use ssh -X over "
+    "ssh, or run xvfb-run vantar for a virtual screen";
+
 // Every start-up failure is told twice: in a box for the player, and on
 // standard error for whoever launched the game.
 void reportFailure(const char* what, bool showBox)
 {
     if (showBox) messageBox(what, "ERROR", MB_ICONERROR);
     std::fprintf(stderr, "vantar: %s\n", what);
+}
+
+// A data file the game goes on without, the slot left empty: one line each,
+// so that a game started in the wrong folder says why the table is bare.
+void reportUnreadable(const char* path, const char* lack)
+{
+    const char* shown = std::strncmp(path, "./", 2) == 0 ? path + 2 : path;
+    std::fprintf(stderr, "vantar: cannot read %s: %s\n", shown, lack);
 }
 
 // Escape ends the loop after this tick, which still runs whole.
@@ -58,6 +71,12 @@ int WinMain(void* instance, void*, const char*, int showCommand)
         reportFailure("graphics start-up failed", false);  // initGraphics showed its own box
         return ExitFailure;
     }
+    // Only a game that has started makes its journal and trace: a failed
+    // start leaves an earlier one as it was.
+    if (!createGameJournalFiles()) {
+        shutDown();
+        return ExitFailure;
+    }
     runMainLoop();
     shutDown();
     return ExitNormal;
@@ -80,7 +99,7 @@ bool createGameWindow(void* instance, int showCommand)
     windowClass.smallIcon = IDI_WINLOGO;
     if (!registerWindowClass(windowClass)) {
         // The window system cannot register a class when it has no display.
-        reportFailure("cannot register the window class: no display to open", true);
+        reportFailure(NoDisplay, true);
         return false;
     }
 
@@ -114,16 +133,24 @@ bool startUp()
         releaseGraphics();
         return false;
     }
-    loadMesh("./data/field.x", MeshField);
-    loadMesh("./data/racket.x", MeshRacket);
-    loadMesh("./data/disk.x", MeshDisk);
+    static const char* const textureLacks[4] = {
+        "the table is drawn without its texture", "the rackets are drawn without their texture",
+        "the disk is drawn without its texture", "the ground is drawn without its texture"};
+    for (int slot = 0; slot < 4; ++slot)
+        if (!graphics.textures[slot]) reportUnreadable(textureFiles[slot], textureLacks[slot]);
+    if (failed(loadMesh("./data/field.x", MeshField))) reportUnreadable("./data/field.x", "the table stays invisible");
+    if (failed(loadMesh("./data/racket.x", MeshRacket)))
+        reportUnreadable("./data/racket.x", "the rackets stay invisible");
+    if (failed(loadMesh("./data/disk.x", MeshDisk))) reportUnreadable("./data/disk.x", "the disk stays invisible");
     createGameFont(FontSmall, SmallFontHeight);
     createGameFont(FontLarge, LargeFontHeight);
-    // Without the library or its wave files the game runs silent.
+    // Without the library, an audio device or the wave files the game runs
+    // silent; only a wave file the playing library could not take is news.
     loadSoundLibrary();
-    DSinit(gameWindow);
-    DSload("./data/kako.wav", SoundHit);
-    DSload("./data/kago.wav", SoundGoal);
+    const bool playing = DSinit(gameWindow);
+    if (!DSload("./data/kako.wav", SoundHit) && playing)
+        reportUnreadable("./data/kako.wav", "the strikes and rebounds make no sound");
+    if (!DSload("./data/kago.wav", SoundGoal) && playing) reportUnreadable("./data/kago.wav", "the goals make no sound");
     timeBeginPeriod(1);
     showCursor(false);
     setCursorPos(CursorCentreX, CursorCentreY);

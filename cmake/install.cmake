@@ -1,13 +1,14 @@
 # Installing: the game and its sound library in a private folder, found
 # through RUNPATH $ORIGIN; the data beside a launcher that starts the game
-# in its data folder; desktop entry, AppStream metainfo, man page (the
-# icons: tools/icon.cmake).
+# in its data folder; vantar-sim, which plays a recorded journal without a
+# window, beside the launcher; desktop entry, AppStream metainfo, man pages
+# (the icons: tools/icon.cmake).
 #
 # Two layouts. "plain", for a prefix of the user's or /usr/local:
-#   bin/vantar, lib/vantar/{vantar,libtonebox.so}, share/vantar/data/
+#   bin/{vantar,vantar-sim}, lib/vantar/{vantar,libtonebox.so}, share/vantar/data/
 # "games", as Debian lays out games under /usr (the default for prefix /usr):
-#   games/vantar, lib/games/vantar/{vantar,libtonebox.so}, share/games/vantar/data/
-# Both put the desktop entry, icons, metainfo and man page in the usual
+#   games/{vantar,vantar-sim}, lib/games/vantar/{vantar,libtonebox.so}, share/games/vantar/data/
+# Both put the desktop entry, icons, metainfo and man pages in the usual
 # places under share/.
 include(GNUInstallDirs)
 
@@ -40,6 +41,10 @@ endif()
 if(TARGET tonebox)
   install(TARGETS tonebox LIBRARY DESTINATION ${VANTAR_LIB_DIR})
 endif()
+# It reads no data and takes its file where it is run: no launcher.
+if(TARGET vantar-sim)
+  install(TARGETS vantar-sim RUNTIME DESTINATION ${VANTAR_BIN_DIR})
+endif()
 
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/ DESTINATION ${VANTAR_DATA_DIR}/data
         FILES_MATCHING PATTERN "*.x" PATTERN "*.bmp" PATTERN "*.wav")
@@ -64,5 +69,7 @@ install(SCRIPT ${CMAKE_CURRENT_LIST_DIR}/install_desktop_entry.cmake)
 
 configure_file(${CMAKE_SOURCE_DIR}/dist/vantar.metainfo.xml.in ${CMAKE_BINARY_DIR}/dist/vantar.metainfo.xml @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/dist/vantar.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-configure_file(${CMAKE_SOURCE_DIR}/dist/vantar.6.in ${CMAKE_BINARY_DIR}/dist/vantar.6 @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/dist/vantar.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+foreach(page vantar vantar-sim)
+  configure_file(${CMAKE_SOURCE_DIR}/dist/${page}.6.in ${CMAKE_BINARY_DIR}/dist/${page}.6 @ONLY)
+  install(FILES ${CMAKE_BINARY_DIR}/dist/${page}.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+endforeach()

@@ -347,7 +347,21 @@ WindowHandle createWindow(const char* className, const char* title, std::uint32_
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
-    if (fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (fullScreen) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        // SDL leaves the full screen to the window manager and makes the
+        // window itself at the size asked for; where there is no manager (a
+        // bare X server, a kiosk, xvfb-run) nothing else would ever make it
+        // cover the screen, and SDL would still report the screen's size.
+        // Asked for at the screen's place and size, it is the screen either way.
+        SDL_Rect screen;
+        if (SDL_GetDisplayBounds(0, &screen) == 0 && screen.w > 0 && screen.h > 0) {
+            x = screen.x;
+            y = screen.y;
+            width = screen.w;
+            height = screen.h;
+        }
+    }
     sdlWindow = SDL_CreateWindow(title ? title : "", x, y, width, height, flags);
     if (!sdlWindow) return NoWindow;
 

@@ -6,10 +6,10 @@
 
 GraphicsResources graphics;
 
-namespace {
-
 const char* const textureFiles[4] = {"./data/field.bmp", "./data/racket.bmp", "./data/disk.bmp",
                                      "./data/ground.bmp"};
+
+namespace {
 
 struct DeviceAttempt {
     D3DDEVTYPE type;

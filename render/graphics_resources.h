@@ -25,6 +25,9 @@ struct GraphicsResources {
 
 extern GraphicsResources graphics;
 
+// The texture files initGraphics loads, in slot order.
+extern const char* const textureFiles[4];
+
 // The device for `window`, full screen or in the window as `fullScreen`
 // says, then the textures, material and light. 1 when the device exists; 0
 // after showing why not.

@@ -52,7 +52,7 @@ for command in $commands; do
   last=$(tail -n 1 "$log")
   case "$command" in
     # With no display the game says so in one line and ends with status 1.
-    play) expected=1; [[ "$last" == "vantar: cannot register the window class: no display to open" ]] || expected=none ;;
+    play) expected=1; [[ "$last" == "vantar: no display to open: "* ]] || expected=none ;;
     test) expected=0 ;;
   esac
   if [ "$ended" = "$expected" ]; then

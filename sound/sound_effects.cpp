@@ -51,14 +51,15 @@ void freeSoundLibrary()
     preloaded = nullptr;
 }
 
-void DSinit(std::uintptr_t window)
+bool DSinit(std::uintptr_t window)
 {
-    if (soundLibrary.DSinit) soundLibrary.DSinit(reinterpret_cast<void*>(window));
+    const bool opened = soundLibrary.DSinit && soundLibrary.DSinit(reinterpret_cast<void*>(window)) != 0;
+    return opened && soundLibrary.DSload;
 }
 
-void DSload(const char* path, int slot)
+bool DSload(const char* path, int slot)
 {
-    if (soundLibrary.DSload) soundLibrary.DSload(path, slot);
+    return soundLibrary.DSload && soundLibrary.DSload(path, slot) != 0;
 }
 
 void DSplay(int slot, int volume)

@@ -34,9 +34,11 @@ void preloadSoundLibrary();
 void freeSoundLibrary();
 
 // The calls the game makes; each does nothing when its entry point is
-// missing.
-void DSinit(std::uintptr_t window);
-void DSload(const char* path, int slot);
+// missing. DSinit is true when the library opened its sound and can load
+// wave files (a DSload that fails then failed on the file), DSload when it
+// took the wave file.
+bool DSinit(std::uintptr_t window);
+bool DSload(const char* path, int slot);
 void DSplay(int slot, int volume);
 void DSend();
 

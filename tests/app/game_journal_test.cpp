@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -38,6 +39,13 @@ protected:
         closeGameJournal();
         openGameJournal(JournalOptions{});
         std::filesystem::remove_all(dir);
+    }
+
+    // The start-up of a run as WinMain makes it: the files come last.
+    void startGame()
+    {
+        MainLoopTest::startGame();
+        ASSERT_TRUE(createGameJournalFiles());
     }
 
     std::string write(const std::string& name, const std::string& text)
@@ -210,6 +218,90 @@ TEST_F(GameJournalTest, AJournalThatCannotBeWrittenIsToldOnceAndFailsTheRun)
     EXPECT_FALSE(closeGameJournal());
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "vantar: cannot write the journal /dev/full: No space left on device\n");
+}
+
+TEST_F(GameJournalTest, FilesAreCheckedBeforeThePromptAndMadeOnlyOnceTheGameHasStarted)
+{
+    const std::string kept = "vantar-journal 1 seed 9\n400 300 0\n";
+    const std::string journal = write("old.journal", kept);
+    const std::string trace = dir + "/new.trace";
+    JournalOptions options{};
+    options.recordPath = journal.c_str();
+    options.tracePath = trace.c_str();
+    ASSERT_EQ(openGameJournal(options), 0);
+    MainLoopTest::startGame();
+    EXPECT_EQ(contents(journal), kept) << "a start that fails here leaves it as it was";
+    EXPECT_FALSE(std::filesystem::exists(trace));
+    ASSERT_TRUE(createGameJournalFiles());
+    ASSERT_TRUE(closeGameJournal());
+    EXPECT_EQ(contents(journal).rfind("vantar-journal 1 seed ", 0), 0u);
+    EXPECT_TRUE(std::filesystem::exists(trace));
+}
+
+TEST_F(GameJournalTest, AJournalThatCannotBeMadeOnceTheGameHasStartedEndsItWithShutDown)
+{
+    std::filesystem::create_directory(dir + "/gone");
+    const std::string journal = dir + "/gone/m.journal";
+    JournalOptions options{};
+    options.recordPath = journal.c_str();
+    ASSERT_EQ(openGameJournal(options), 0);
+    std::filesystem::remove(dir + "/gone");  // between the check and the start
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(WinMain(nullptr, nullptr, "", 10), 1);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "vantar: cannot write the journal " + journal + ": " + std::strerror(ENOENT) + "\n");
+    EXPECT_EQ(shellFakes.framesRendered, 0) << "no tick ran";
+    EXPECT_NE(std::find(shellFakes.calls.begin(), shellFakes.calls.end(), "releaseGraphics | t0 c0"),
+              shellFakes.calls.end())
+        << "shut down";
+}
+
+TEST_F(GameJournalTest, OneFileForTwoOptionsAndFoldersAreRefusedWithEveryFileLeftAlone)
+{
+    const std::string kept = "vantar-journal 1 seed 9\n400 300 0\n";
+    const std::string journal = write("m.journal", kept);
+    std::filesystem::create_hard_link(journal, dir + "/linked.journal");
+    std::filesystem::create_directory(dir + "/sub");
+    const std::string same = dir + "/sub/../m.journal";
+    const std::string linked = dir + "/linked.journal";
+    const std::string fresh = dir + "/fresh";
+    const std::string freshAgain = dir + "/./fresh";
+    const std::string folder = dir + "/sub";
+    struct Case {
+        const char* name;
+        const char* replay;
+        const char* record;
+        const char* trace;
+        int status;
+        std::string said;  // what the one line on standard error holds
+    };
+    const std::string isFolder = folder + ": " + std::strerror(EISDIR);
+    const Case cases[] = {
+        {"replayed and recorded", journal.c_str(), journal.c_str(), nullptr, 2, "name the same file"},
+        {"the same file by another name", journal.c_str(), nullptr, same.c_str(), 2, "name the same file"},
+        {"a hard link", linked.c_str(), journal.c_str(), nullptr, 2, "name the same file"},
+        {"journal and trace, neither made yet", nullptr, fresh.c_str(), freshAgain.c_str(), 2, "name the same file"},
+        {"a folder to replay", folder.c_str(), nullptr, nullptr, 2, "cannot read the journal " + isFolder},
+        {"a folder to record into", nullptr, folder.c_str(), nullptr, 1, "cannot write the journal " + isFolder},
+        {"a folder to trace into", nullptr, nullptr, folder.c_str(), 1, "cannot write the trace " + isFolder},
+        {"two files", journal.c_str(), fresh.c_str(), nullptr, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        JournalOptions options{c.record, c.replay, c.trace};
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(openGameJournal(options), c.status);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        if (c.status) {
+            EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+            EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        } else {
+            EXPECT_EQ(said, "");
+        }
+        closeGameJournal();
+        EXPECT_EQ(contents(journal), kept);
+        EXPECT_FALSE(std::filesystem::exists(fresh));
+    }
 }
 
 }  // namespace

@@ -80,6 +80,40 @@ TEST_F(MainLoopTest, StartUpMakesEverythingInOrderThenHidesAndCentresTheCursor)
     EXPECT_EQ(gameState.cameraDistance, 3.0f);
 }
 
+TEST_F(MainLoopTest, StartUpNamesEachDataFileItGoesOnWithout)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> unreadable;
+        bool soundPlays;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"everything read", {}, true, ""},
+        {"a texture, a mesh and a sound",
+         {"./data/racket.x", "./data/kago.wav", "./data/field.bmp"},
+         true,
+         "vantar: cannot read data/field.bmp: the table is drawn without its texture\n"
+         "vantar: cannot read data/racket.x: the rackets stay invisible\n"
+         "vantar: cannot read data/kago.wav: the goals make no sound\n"},
+        // Without sound the wave files are never read: nothing to tell.
+        {"silent anyway", {"./data/kako.wav", "./data/ground.bmp"}, false,
+         "vantar: cannot read data/ground.bmp: the ground is drawn without its texture\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        shellFakes.unreadable = c.unreadable;
+        shellFakes.soundPlays = c.soundPlays;
+        ASSERT_TRUE(createGameWindow(nullptr, 10));
+        ::testing::internal::CaptureStderr();
+        const bool started = startUp();
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.said);
+        EXPECT_TRUE(started) << "the game goes on";
+        EXPECT_EQ(gameState.phase, Title);
+    }
+}
+
 TEST_F(MainLoopTest, FailedGraphicsStartUpReleasesGraphicsAndTouchesNothingElse)
 {
     ASSERT_TRUE(createGameWindow(nullptr, 10));
@@ -314,7 +348,9 @@ TEST_F(MainLoopTest, ExitStatusOfEachEnding)
     const Case cases[] = {
         {"normal end", false, false, 1, 0, {}, true, nullptr},
         {"no window class", true, false, 1, 1,
-         {"ERROR|cannot register the window class: no display to open"}, false, nullptr},
+         {"ERROR|no display to open: the game needs a desktop session (X11 or Wayland); set DISPLAY to one, use ssh "
+          "-X over ssh, or run xvfb-run vantar for a virtual screen"},
+         false, nullptr},
         {"no window", false, true, 1, 1, {"ERROR|cannot create the game window"}, false, nullptr},
         {"no graphics", false, false, 0, 1, {}, false, nullptr},  // initGraphics shows its own box
         {"asked to end at the prompt", false, false, 1, 1, {}, false, "SIGHUP"},

@@ -10,8 +10,23 @@
 ShellFakes shellFakes;
 GraphicsResources graphics;
 SoundLibrary soundLibrary;
+const char* const textureFiles[4] = {"./data/field.bmp", "./data/racket.bmp", "./data/disk.bmp",
+                                     "./data/ground.bmp"};
 
 namespace {
+
+// What a loaded texture slot holds: only whether it is empty matters.
+struct FakeTexture : IDirect3DTexture8 {
+    unsigned long AddRef() override { return 1; }
+    unsigned long Release() override { return 0; }
+} fakeTexture;
+
+bool readable(const char* path)
+{
+    for (const std::string& file : shellFakes.unreadable)
+        if (file == path) return false;
+    return true;
+}
 
 void record(const std::string& call)
 {
@@ -31,15 +46,21 @@ void resetShellFakes()
 int initGraphics(WindowHandle, std::int32_t)
 {
     record("initGraphics");
-    return shellFakes.initGraphicsResult;
+    if (!shellFakes.initGraphicsResult) return 0;
+    for (int slot = 0; slot < 4; ++slot) graphics.textures[slot] = readable(textureFiles[slot]) ? &fakeTexture : nullptr;
+    return 1;
 }
 
-void releaseGraphics() { record("releaseGraphics"); }
+void releaseGraphics()
+{
+    record("releaseGraphics");
+    graphics = GraphicsResources{};
+}
 
 HRESULT loadMesh(const char* fileName, int slot)
 {
     record("loadMesh " + std::string(fileName) + " " + std::to_string(slot));
-    return D3D_OK;
+    return readable(fileName) ? D3D_OK : E_FAIL;
 }
 
 HRESULT createGameFont(int slot, int height)
@@ -59,8 +80,17 @@ bool loadSoundLibrary()
 }
 
 void freeSoundLibrary() { record("freeSoundLibrary"); }
-void DSinit(std::uintptr_t window) { record("DSinit " + std::to_string(window)); }
-void DSload(const char* path, int slot) { record("DSload " + std::string(path) + " " + std::to_string(slot)); }
+bool DSinit(std::uintptr_t window)
+{
+    record("DSinit " + std::to_string(window));
+    return shellFakes.soundPlays;
+}
+
+bool DSload(const char* path, int slot)
+{
+    record("DSload " + std::string(path) + " " + std::to_string(slot));
+    return shellFakes.soundPlays && readable(path);
+}
 void DSplay(int, int) {}
 void (*soundPlayListener)(int slot, int volume) = nullptr;
 void DSend() { record("DSend"); }

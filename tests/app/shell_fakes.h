@@ -10,9 +10,11 @@ struct ShellFakes {
     std::vector<std::string> calls;  // "name args | t<timer depth> c<cursor count>"
     int initGraphicsResult;          // what initGraphics answers
     int framesRendered;              // renderFrame calls, kept out of the list
+    std::vector<std::string> unreadable;  // data files whose loads fail
+    bool soundPlays;                 // what DSinit answers
 };
 
 extern ShellFakes shellFakes;
 
-// Empty list, graphics start-up succeeding.
+// Empty list, graphics start-up succeeding, every data file read, no sound.
 void resetShellFakes();

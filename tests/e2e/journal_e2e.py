@@ -14,9 +14,13 @@ vantar-sim, and the journals the game refuses.
                                    to there
   journal_e2e.py errors GAME       bad journals and unwritable files: one line
                                    naming the file (and the line), status 2 or
-                                   1, before any window (no display is named)
+                                   1, before any window (no display is named);
+                                   one file named twice, a folder, an unknown
+                                   option; a start that fails leaves every
+                                   existing file as it was
 """
 import argparse
+import errno
 import os
 import re
 import signal
@@ -280,12 +284,17 @@ def run_without_display(game, options, cwd):
     return subprocess.run([game, *options], cwd=cwd, env=env, capture_output=True, text=True, timeout=5)
 
 
+USAGE = "usage: vantar [--record FILE] [--replay FILE] [--trace FILE]"
+
+
 def expect_refusal(game, name, options, status, pattern, cwd):
-    """One line on stderr matching `pattern`, the status, and no further:
-    with no display named, a game that got as far as its window would say
-    so instead."""
+    """One line on stderr matching `pattern`, the status, and no further
+    but the usage line after a bad command line: with no display named, a
+    game that got as far as its window would say so instead."""
     result = run_without_display(game, options, cwd)
     lines = result.stderr.splitlines()
+    if status == 2 and lines[1:] == [USAGE]:
+        lines = lines[:1]
     if result.returncode != status or len(lines) != 1 or not re.fullmatch(pattern, lines[0]):
         raise Failure("%s: status %d and %r, not %d and one line like %r"
                       % (name, result.returncode, result.stderr, status, pattern))
@@ -318,6 +327,52 @@ def errors(arguments, workdir):
                    "vantar: cannot read the journal .*", workdir)
     if os.path.exists(record):
         raise Failure("a refused replay still made the journal to record")
+    file_cases(arguments.game, workdir)
+
+
+def file_cases(game, workdir):
+    """What a new player may type, each case against an existing journal
+    and trace that must come out of it byte for byte as they went in."""
+    journal = os.path.join(workdir, "m.journal")
+    trace = os.path.join(workdir, "m.trace")
+    kept = b"vantar-journal 1 seed 5\n" + TICK * 300
+    folder = os.path.join(workdir, "data")
+    os.makedirs(os.path.join(folder, "sub"), exist_ok=True)
+    same = os.path.join(folder, "sub", "..", "..", "m.journal")
+    linked = os.path.join(workdir, "linked.journal")
+    is_folder = re.escape(": %s" % os.strerror(errno.EISDIR))
+    no_display = "vantar: no display to open: .*xvfb-run.*"
+    cases = [
+        ("replayed and recorded", ["--replay", journal, "--record", journal], 2,
+         re.escape("vantar: --replay %s and --record %s name the same file: give each its own" % (journal, journal))),
+        ("replayed and traced by another name", ["--replay", journal, "--trace", same], 2,
+         ".* name the same file: .*"),
+        ("recorded over a hard link to the replay", ["--record", linked, "--replay", journal], 2,
+         ".* name the same file: .*"),
+        ("a failed start with a recording", ["--record", journal], 1, no_display),
+        ("a failed start with a replay, a recording and a trace",
+         ["--replay", journal, "--record", linked + ".new", "--trace", trace], 1, no_display),
+        ("a folder to replay", ["--replay", folder], 2, re.escape("vantar: cannot read the journal " + folder) + is_folder),
+        ("a folder to record into", ["--record", folder], 1, re.escape("vantar: cannot write the journal " + folder) + is_folder),
+        ("a mistyped option", ["--recrod", journal], 2, re.escape("vantar: unknown option '--recrod' (see --help)")),
+        ("an option with its file after '='", ["--record=" + journal], 2,
+         re.escape("vantar: '--record=%s': the file goes in the next argument" % journal) + ".*"),
+        ("a short option", ["-v"], 2, re.escape("vantar: unknown option '-v' (see --help)")),
+        ("a plain argument, ignored", ["m.journal"], 1, no_display),
+        ("an option after --, ignored", ["--", "--recrod"], 1, no_display),
+    ]
+    for name, options, status, pattern in cases:
+        for path, content in ((journal, kept), (trace, b"0 0 0 1\n")):
+            with open(path, "wb") as f:
+                f.write(content)
+        if os.path.exists(linked):
+            os.remove(linked)
+        os.link(journal, linked)
+        expect_refusal(game, name, options, status, pattern, workdir)
+        if read(journal) != kept or read(trace) != b"0 0 0 1\n":
+            raise Failure("%s: an existing file was changed" % name)
+        if os.path.exists(linked + ".new"):
+            raise Failure("%s: a journal was made by a start that failed" % name)
 
 
 def main():

@@ -17,11 +17,13 @@ player would, the picture read from screenshots.
                                       nested in the Xvfb: prompt both ways, title,
                                       start, racket, focus, Escape (status 77, skipped,
                                       where weston cannot start)
-  vantar_e2e.py fullscreen GAME GLYPHS WM
-                                      prompt answered Yes under the window manager WM:
-                                      the picture fills the screen, aspect kept
+  vantar_e2e.py fullscreen GAME GLYPHS [WM]
+                                      prompt answered Yes under the window manager WM,
+                                      or with none: the picture fills the screen,
+                                      aspect kept
   vantar_e2e.py close GAME CLOSER     closed like a window manager does: status 0
   vantar_e2e.py no-display GAME       no display named: status 1, one line on stderr
+                                      saying so and what to do
 
 GAME is run from the repository root (it reads ./data/ from there). GLYPHS
 is the text_glyphs helper, which says where the game's fonts put the ink of
@@ -849,17 +851,20 @@ def misplaced_scaled_title(texts, shot):
 
 
 def fullscreen(arguments, workdir):
-    """The prompt answered Yes: under a window manager the game covers the
-    whole screen and scales its 800x600 picture into it with the aspect
-    kept, black bars beside a picture narrower than the screen."""
+    """The prompt answered Yes: under a window manager, or on a bare server
+    with none (a kiosk, xvfb-run), the game covers the whole screen and
+    scales its 800x600 picture into it with the aspect kept, black bars
+    beside or above and below a picture of another shape than the screen."""
     texts = Texts(arguments.glyphs)
-    for width, height in ((1024, 768), (1280, 720)):
+    sizes = ((1024, 768), (1280, 720)) if arguments.manager else ((1280, 1024), (2560, 1440))
+    for width, height in sizes:
         xvfb = Xvfb("%dx%d" % (width, height))
         manager = game = None
         try:
-            manager = subprocess.Popen([arguments.manager, "-use_titlebar", "no", "-use_cursor", "no"],
-                                       env=xvfb.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            wait_for("the window manager", lambda: "_NET_SUPPORTING_WM_CHECK" in xvfb.run("xprop", "-root"))
+            if arguments.manager:
+                manager = subprocess.Popen([arguments.manager, "-use_titlebar", "no", "-use_cursor", "no"],
+                                           env=xvfb.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                wait_for("the window manager", lambda: "_NET_SUPPORTING_WM_CHECK" in xvfb.run("xprop", "-root"))
             game = Game(xvfb, arguments.game, workdir)
             answer_prompt(xvfb, "Return")
             window = wait_for("the game window", lambda: xvfb.viewable_window_named("vantar"))
@@ -868,19 +873,26 @@ def fullscreen(arguments, workdir):
             wait_for("the game window to take the keyboard", lambda: xvfb.focus() == int(window, 16))
             scale, left, top = scaled_picture(width, height)
             wait_for("the title texts scaled into the screen",
-                     lambda: misplaced_scaled_title(texts, screenshot(xvfb, width, height)) is None)
+                     lambda: misplaced_scaled_title(texts, screenshot(xvfb, width, height)) is None, seconds=20)
             shot = screenshot(xvfb, width, height)
             # The table reaches both sides of the picture at its bottom row,
-            # and beside the picture the screen is black.
+            # and around the picture the screen is black.
             row = round(top + 590 * scale)
             lit = [x for x in range(width) if sum(shot.at(x, row)) > 60]
             if not lit or abs(lit[0] - left) > 3 or abs(lit[-1] + 1 - (width - left)) > 3:
                 raise Failure("on a %dx%d screen the picture's bottom row spans %s, not %.0f to %.0f"
                               % (width, height, (lit[0], lit[-1] + 1) if lit else None, left, width - left))
+            lit_column = [y for y in range(height) if sum(shot.at(width // 2, y)) > 60]
+            if not lit_column or abs(lit_column[-1] + 1 - (height - top)) > 3:
+                raise Failure("on a %dx%d screen the picture's middle column ends at %s, not %.0f"
+                              % (width, height, lit_column[-1] + 1 if lit_column else None, height - top))
             bars = 0
             if left >= 4:
-                bars = shot.count(0, 0, int(left) - 2, height, lambda c: max(c) > 8) + \
+                bars += shot.count(0, 0, int(left) - 2, height, lambda c: max(c) > 8) + \
                     shot.count(width - int(left) + 2, 0, width, height, lambda c: max(c) > 8)
+            if top >= 4:
+                bars += shot.count(0, 0, width, int(top) - 2, lambda c: max(c) > 8) + \
+                    shot.count(0, height - int(top) + 2, width, height, lambda c: max(c) > 8)
             if bars:
                 raise Failure("%d lit pixels beside the picture on a %dx%d screen" % (bars, width, height))
             escape(xvfb, game, "in full screen")
@@ -1005,6 +1017,9 @@ def no_display(arguments, workdir):
     lines = result.stderr.splitlines()
     if len(lines) != 1 or not lines[0].startswith("vantar: "):
         raise Failure("with no display stderr is not one line of ours: %r" % result.stderr)
+    # In the words of a Linux desktop: what is missing and what to do.
+    if not lines[0].startswith("vantar: no display to open") or "DISPLAY" not in lines[0] or "xvfb-run" not in lines[0]:
+        raise Failure("with no display the game says %r" % lines[0])
 
 
 def main():
@@ -1017,7 +1032,7 @@ def main():
     full_parser = commands.add_parser("fullscreen")
     full_parser.add_argument("game")
     full_parser.add_argument("glyphs")
-    full_parser.add_argument("manager")
+    full_parser.add_argument("manager", nargs="?", help="a window manager; without one, a bare server")
     close_parser = commands.add_parser("close")
     close_parser.add_argument("game")
     close_parser.add_argument("closer")

@@ -17,7 +17,8 @@ Every run but the display ones copies what it needs into a fresh folder
 (never touching the repository's data/), runs the game there on a private
 Xvfb, answers the prompt No, waits for a title screen that is not black,
 clicks and waits for the match start to change the picture, presses Escape
-and expects status 0, no message box and nothing on stderr.
+and expects status 0, no message box, and on stderr nothing but one line
+for each data file the game could not read.
 """
 import argparse
 import os
@@ -35,6 +36,22 @@ from vantar_e2e import Failure, wait_for  # noqa: E402
 
 DATA_FILES = ["field.x", "racket.x", "disk.x", "field.bmp", "racket.bmp", "disk.bmp", "ground.bmp",
               "kako.wav", "kago.wav"]
+# The line the game says for each one it goes on without.
+LACKS = {
+    "field.bmp": "the table is drawn without its texture",
+    "racket.bmp": "the rackets are drawn without their texture",
+    "disk.bmp": "the disk is drawn without its texture",
+    "ground.bmp": "the ground is drawn without its texture",
+    "field.x": "the table stays invisible",
+    "racket.x": "the rackets stay invisible",
+    "disk.x": "the disk stays invisible",
+    "kako.wav": "the strikes and rebounds make no sound",
+    "kago.wav": "the goals make no sound",
+}
+
+
+def unreadable(name):
+    return "vantar: cannot read data/%s: %s\n" % (name, LACKS[name])
 
 
 def damage(path, how):
@@ -94,10 +111,10 @@ def open_game_window(xvfb, patience):
     wait_for("the game window", settled(lambda: xvfb.viewable_window_named("vantar")), seconds=patience)
 
 
-def play_through(what, game, cwd, env_changes=None, prefix=(), patience=20):
+def play_through(what, game, cwd, env_changes=None, prefix=(), patience=20, said_expected=""):
     """One whole run on its own Xvfb; raises Failure naming `what`. The game
-    runs under `prefix` (a tool and its options), and every wait lasts up
-    to `patience` seconds."""
+    runs under `prefix` (a tool and its options), every wait lasts up to
+    `patience` seconds, and stderr must hold `said_expected`."""
     xvfb = e2e.Xvfb()
     process = None
     errors_path = os.path.join(cwd, "stderr.txt")
@@ -127,8 +144,8 @@ def play_through(what, game, cwd, env_changes=None, prefix=(), patience=20):
             said = errors.read()
         if status != 0:
             raise Failure("%s: status %d after Escape: %s" % (what, status, said))
-        if said:
-            raise Failure("%s: the game wrote on stderr: %r" % (what, said[:2000]))
+        if said != said_expected:
+            raise Failure("%s: the game wrote on stderr %r, not %r" % (what, said[:2000], said_expected))
         return title
     finally:
         if process and process.poll() is None:
@@ -144,13 +161,15 @@ def damaged_data(arguments, workdir):
         if not os.path.exists(target):
             raise Failure("data/%s is not in the repository's data folder" % arguments.file)
         damage(target, how)
-        play_through("data/%s %s" % (arguments.file, how), game, cwd)
+        play_through("data/%s %s" % (arguments.file, how), game, cwd, said_expected=unreadable(arguments.file))
 
 
 def all_data_missing(arguments, workdir):
     cwd, game = folder_for(arguments.game, workdir)
     shutil.rmtree(os.path.join(cwd, "data"))
-    play_through("no data folder", game, cwd)
+    # In the order start-up loads them: textures, meshes, sounds.
+    play_through("no data folder", game, cwd,
+                 said_expected="".join(unreadable(name) for name in DATA_FILES[3:7] + DATA_FILES[:3] + DATA_FILES[7:]))
 
 
 def no_font(arguments, workdir):

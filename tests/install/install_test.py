@@ -3,7 +3,8 @@
 
   install_test.py layout BUILD VERSION [checks]
       cmake --install BUILD into a fresh prefix: the plain layout; the
-      launcher run from elsewhere (--version, --help, an unknown argument);
+      launcher run from elsewhere (--version, --help, an unknown option, a
+      plain argument), and vantar-sim as its man page's examples run it;
       with --glyphs, under a private Xvfb the installed game started from
       elsewhere draws the title screen over the table.
   install_test.py package VERSION [checks] [--lintian TOOL]
@@ -175,11 +176,12 @@ def check_layout(root, prefix, version, layout, arguments, workdir, data_from=No
     must say it lives."""
     places = LAYOUTS[layout]
     command = os.path.join(places["bin"], "vantar")
+    sim = os.path.join(places["bin"], "vantar-sim")
     game = os.path.join(places["lib"], "vantar")
-    for name in [command, game, os.path.join(places["lib"], "libtonebox.so")] + SHARED:
+    for name in [command, sim, game, os.path.join(places["lib"], "libtonebox.so")] + SHARED:
         if not os.path.isfile(os.path.join(root, name)):
             raise Failure("%s is not installed" % name)
-    for name in (command, game):
+    for name in (command, sim, game):
         if not os.access(os.path.join(root, name), os.X_OK):
             raise Failure("%s is not executable" % name)
     dynamic = check(["readelf", "-d", os.path.join(root, game)], "readelf")
@@ -210,13 +212,14 @@ def check_layout(root, prefix, version, layout, arguments, workdir, data_from=No
     folder = desktop_string(entry.get("Path", ""))
     if folder != prefix + "/" + places["data"]:
         raise Failure("the desktop entry starts in %r, not %r" % (folder, prefix + "/" + places["data"]))
-    pages = glob.glob(os.path.join(root, "share/man/man6/vantar.6*"))
-    if len(pages) != 1:
-        raise Failure("share/man/man6 holds %d pages of vantar" % len(pages))
-    with (gzip.open(pages[0], "rt") if pages[0].endswith(".gz") else open(pages[0])) as page:
-        head = page.readline().split()
-    if head[:3] != [".TH", "VANTAR", "6"] or ('"vantar %s"' % version) not in " ".join(head):
-        raise Failure("the man page does not open as section 6 of vantar %s: %s" % (version, head))
+    for name in ("vantar", "vantar-sim"):
+        pages = glob.glob(os.path.join(root, "share/man/man6/%s.6*" % name))
+        if len(pages) != 1:
+            raise Failure("share/man/man6 holds %d pages of %s" % (len(pages), name))
+        with (gzip.open(pages[0], "rt") if pages[0].endswith(".gz") else open(pages[0])) as page:
+            head = page.readline().split()
+        if head[:3] != [".TH", name.upper(), "6"] or ('"vantar %s"' % version) not in " ".join(head):
+            raise Failure("the man page of %s does not open as section 6 of vantar %s: %s" % (name, version, head))
     metainfo = os.path.join(root, "share/metainfo/vantar.metainfo.xml")
     check_metainfo(metainfo, version)
     if arguments.desktop_validate:
@@ -228,12 +231,13 @@ def check_layout(root, prefix, version, layout, arguments, workdir, data_from=No
 
 def check_command_line(launcher, version, elsewhere, seen_as=None):
     """The installed command from another folder: what Linux users expect of
-    --version and --help; any other argument ignored (the game goes on to
-    look for a display, and finds none). `seen_as` is that folder as the
-    command sees it, when it runs inside a root."""
+    --version and --help; an unknown option refused, a plain argument
+    ignored (the game goes on to look for a display, and finds none).
+    `seen_as` is that folder as the command sees it, when it runs inside a
+    root."""
     result = run([launcher, "--version"], cwd=elsewhere)
     if result.returncode != 0 or result.stdout != "vantar %s\n" % version:
-        raise Failure("vantar --version gave %d and %r" % (result.returncode, result.stdout))
+        raise Failure("vantar --version gave %d and %r %r" % (result.returncode, result.stdout, result.stderr))
     result = run([launcher, "--help"], cwd=elsewhere)
     if result.returncode != 0 or not result.stdout.startswith("usage: vantar"):
         raise Failure("vantar --help gave %d and %r" % (result.returncode, result.stdout[:80]))
@@ -241,8 +245,11 @@ def check_command_line(launcher, version, elsewhere, seen_as=None):
     for name in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"):
         env.pop(name, None)
     result = run([launcher, "--full-screen", "-x"], cwd=elsewhere, env=env, timeout=5)
-    if result.returncode != 1 or not result.stderr.startswith("vantar: ") or "data" in result.stderr:
-        raise Failure("an unknown argument was not ignored: status %d, %r" % (result.returncode, result.stderr))
+    if result.returncode != 2 or not result.stderr.startswith("vantar: unknown option '--full-screen' (see --help)\n"):
+        raise Failure("an unknown option was not refused: status %d, %r" % (result.returncode, result.stderr))
+    result = run([launcher, "a file.txt"], cwd=elsewhere, env=env, timeout=5)
+    if result.returncode != 1 or not result.stderr.startswith("vantar: no display to open"):
+        raise Failure("a plain argument was not ignored: status %d, %r" % (result.returncode, result.stderr))
     # A journal named relative to where the command runs, not to the data
     # folder the game starts in: found there, and refused for what it holds.
     with open(os.path.join(elsewhere, "my match.journal"), "w") as journal:
@@ -251,6 +258,24 @@ def check_command_line(launcher, version, elsewhere, seen_as=None):
     expected = "vantar: %s/my match.journal: line 1: not a journal" % (seen_as or elsewhere)
     if result.returncode != 2 or not result.stderr.startswith(expected):
         raise Failure("--replay of a relative name gave %d and %r" % (result.returncode, result.stderr))
+
+
+def check_sim(sim, elsewhere):
+    """The installed vantar-sim from another folder, as the man pages'
+    examples run it: on a journal named relative to that folder, and on
+    plain input."""
+    with open(os.path.join(elsewhere, "m.journal"), "w") as journal:
+        journal.write("vantar-journal 1 seed 1\n" + "400 300 1\n" * 3)
+    from_journal = run([sim, "--input", "m.journal"], cwd=elsewhere)
+    plain = subprocess.run([sim, "--seed", "1", "--frames", "3"], cwd=elsewhere, input="400 300 1\n" * 3,
+                           capture_output=True, text=True, timeout=60)
+    for what, result in (("on a journal", from_journal), ("on plain input", plain)):
+        states = [line for line in result.stdout.splitlines() if not line.startswith("sound ")]
+        if result.returncode != 0 or [line.split()[0] for line in states] != ["0", "1", "2"]:
+            raise Failure("the installed vantar-sim %s gave %d and %r %r"
+                          % (what, result.returncode, result.stdout[:200], result.stderr))
+    if from_journal.stdout != plain.stdout:
+        raise Failure("the installed vantar-sim plays a journal otherwise than its input with the same seed")
 
 
 def check_title_drawn(launcher, glyphs, elsewhere, workdir):
@@ -291,6 +316,7 @@ def layout(arguments, workdir):
     launcher = check_layout(prefix, prefix, arguments.version, "plain", arguments, workdir,
                             data_from=os.path.join(REPO_ROOT, "data"))
     check_command_line(launcher, arguments.version, elsewhere)
+    check_sim(os.path.join(prefix, "bin", "vantar-sim"), elsewhere)
     # Through a link, as from a folder on the user's PATH.
     link = os.path.join(elsewhere, "vantar-link")
     os.symlink(launcher, link)
@@ -375,6 +401,7 @@ def check_in_clean_root(deb, paths, arguments, workdir):
         os.makedirs(elsewhere)
         game = root_program(root, "/usr/games/vantar", folder, workdir)
         check_command_line(game, arguments.version, elsewhere, seen_as=folder)
+        check_sim(root_program(root, "/usr/games/vantar-sim", folder, workdir), elsewhere)
         if arguments.glyphs:
             check_title_drawn(game, arguments.glyphs, elsewhere, workdir)
         in_root(root, "env", "DEBIAN_FRONTEND=noninteractive", "apt-get", "remove", "-y", "-q", "vantar")
@@ -412,6 +439,7 @@ def package(arguments, workdir):
     elsewhere = os.path.join(workdir, "elsewhere")
     os.makedirs(elsewhere)
     check_command_line(launcher, arguments.version, elsewhere)
+    check_sim(os.path.join(root, "usr", "games", "vantar-sim"), elsewhere)
 
     # Every file of the package, and the folders that are its own.
     listing = check(["dpkg-deb", "-c", deb], "dpkg-deb -c")

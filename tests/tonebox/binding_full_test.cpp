@@ -28,9 +28,11 @@ TEST(SoundBinding, UnloadingWithAudioOpenClosesIt)
 {
     const DiskCapture capture = startDiskCapture("binding_unload");
     ASSERT_TRUE(loadSoundLibrary());
-    DSinit(0);
+    EXPECT_TRUE(DSinit(0));
     ASSERT_EQ(SDL_WasInit(SDL_INIT_AUDIO), Uint32(SDL_INIT_AUDIO));
-    DSload(VANTAR_DATA_DIR "/kako.wav", SoundHit);
+    // What start-up tells a missing wave file by.
+    EXPECT_FALSE(DSload(VANTAR_DATA_DIR "/no-such.wav", SoundGoal));
+    EXPECT_TRUE(DSload(VANTAR_DATA_DIR "/kako.wav", SoundHit));
     DSplay(SoundHit, 100);
     // No DSend: unloading closes audio first, rather than leaving SDL's
     // audio thread calling into unloaded code (or, on Windows, waiting for

@@ -23,9 +23,11 @@ TEST(SoundBinding, MissingEntryPointsAreSkipped)
     ASSERT_NE(callLog, nullptr);
 
     // The game's start-up, a few contacts, a goal and the shut-down.
-    DSinit(0);
-    DSload("./data/kako.wav", SoundHit);
-    DSload("./data/kago.wav", SoundGoal);
+    // Its sound opened, but without DSload no wave file is ever read, so
+    // start-up has none to name as unreadable.
+    EXPECT_FALSE(DSinit(0));
+    EXPECT_FALSE(DSload("./data/kako.wav", SoundHit));
+    EXPECT_FALSE(DSload("./data/kago.wav", SoundGoal));
     playImpact(0.2f);   // n = 60
     playImpact(0.1f);   // n = 30
     playImpact(0.03f);  // n = 9: silent
