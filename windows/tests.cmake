@@ -42,8 +42,10 @@ windows_test(game_tests SOURCES ${tests}/game/sound_recorder.cpp ${tests}/game/d
   ${tests}/game/racket_test.cpp ${tests}/game/opponent_test.cpp ${tests}/game/random_test.cpp
   ${tests}/game/portable_math_test.cpp ${tests}/game/match_flow_test.cpp ${tests}/game/soak_test.cpp
   LIBRARIES vantar_sim_core)
-# The journal given as /dev/fd/N of a pipe: a POSIX file name.
-windows_test(app_tests SKIP GameJournalTest.AReplayWithoutEndIsRefusedAfterADayOfTicks SOURCES ${tests}/app/shell_fakes.cpp ${tests}/app/main_loop_test.cpp
+# Two cases name POSIX files: a pipe as /dev/fd/N, and /dev/full.
+windows_test(app_tests
+  SKIP GameJournalTest.AReplayWithoutEndIsRefusedAfterADayOfTicks:GameJournalTest.AJournalThatCannotBeWrittenIsToldOnceAndFailsTheRun
+  SOURCES ${tests}/app/shell_fakes.cpp ${tests}/app/main_loop_test.cpp
   ${tests}/app/game_journal_test.cpp ${tests}/app/journal_reader_test.cpp ${tests}/app/tick_test.cpp LIBRARIES vantar_main_loop vantar_platform_scripted)
 windows_test(tick_pacer_tests SOURCES ${tests}/app/tick_pacer_test.cpp ${CMAKE_SOURCE_DIR}/app/tick_pacer.cpp)
 windows_test(loaders_test SOURCES ${tests}/loaders/bmp_test.cpp ${tests}/loaders/x_file_test.cpp

@@ -103,15 +103,19 @@ def play(xvfb, wine, arguments, workdir):
             if wrong:
                 raise e2e.Failure("the title screen does not show " + wrong)
 
-        # Not --sync: in relative mode SDL puts the pointer back where it likes.
-        xvfb.xdotool("mousemove", "400", "300")
+        # The pointer is not put anywhere first: in relative mode a jump of
+        # the pointer is a movement, which would carry the racket off.
         e2e.press_left_button(xvfb)
         e2e.wait_for("the START banner", lambda: e2e.shows(texts, e2e.screenshot(xvfb), e2e.START_BANNER),
                      seconds=8)
         # The speed meter is not asked for: wine's OpenGL on a software
         # renderer under a loaded test run may fall short of full speed.
-        shot = e2e.wait_for_play(lambda: e2e.screenshot(xvfb), texts, full_speed=False)
-        e2e.racket_follows_mouse(xvfb, lambda: e2e.screenshot(xvfb), shot)
+        e2e.wait_for_play(lambda: e2e.screenshot(xvfb), texts, full_speed=False)
+        # The racket a little back from the far end of its reach first, so
+        # that it has room to follow the mouse up.
+        xvfb.xdotool("mousemove_relative", "--", "0", "40")
+        e2e.time.sleep(0.5)
+        e2e.racket_follows_mouse(xvfb, lambda: e2e.screenshot(xvfb), e2e.screenshot(xvfb))
         for key, measure, sign in (("Up", e2e.far_edge, -1), ("Left", e2e.table_width, +1)):
             before = measure(e2e.screenshot(xvfb))
             xvfb.xdotool("keydown", key)
