@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/first_frames_warm_up.h"
 #include "app/game_journal.h"
 #include "app/main_loop.h"
 #include "platform/window_system.h"
@@ -100,6 +101,7 @@ int main(int argc, char** argv)
     const int opened = openGameJournal(journal);
     if (opened != ExitNormal) return opened;
     setPromptWarmUp(warmUpForStartUp);
+    setPromptWarmUpFrames(drawFirstFramesForWarmUp);
     int status = WinMain(nullptr, nullptr, "", ShowDefault);
     if (!closeGameJournal()) status = ExitFailure;
     return status;

@@ -1,5 +1,6 @@
 #include "app/main_loop.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +28,8 @@ constexpr int MessagesPerPass = 3;
 // How long a pass in the background waits for the window system: short
 // enough that the game goes on at once when it comes back to the front.
 constexpr std::uint32_t BackgroundWait = 20;  // ms
+
+std::atomic<int> chosenScreenMode{-1};
 
 const char* const NoDisplay =
     "no display to open: the game needs a desktop session (X11 or Wayland); set DISPLAY to one, use ssh -X over "
@@ -60,6 +63,7 @@ int WinMain(void* instance, void*, const char*, int showCommand)
 {
     // Anything but Yes, a failed box included, is a window.
     fullScreen = messageBox("FULL SCREEN ?", "screen mode", MB_YESNO) == IDYES ? 1 : 0;
+    chosenScreenMode = fullScreen;
     // Asked to end while the prompt stood open (a signal, a session ending):
     // no screen mode was chosen, and nothing is started.
     if (const char* request = endRequest()) {
@@ -81,6 +85,8 @@ int WinMain(void* instance, void*, const char*, int showCommand)
     shutDown();
     return ExitNormal;
 }
+
+int screenModeChosen() { return chosenScreenMode; }
 
 bool createGameWindow(void* instance, int showCommand)
 {

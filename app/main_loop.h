@@ -17,6 +17,11 @@ constexpr int ExitBadUsage = 2;
 // the command line are not used.
 int WinMain(void* instance, void* previousInstance, const char* commandLine, int showCommand);
 
+// The screen-mode prompt's answer once it is in, for the warm-up thread
+// that draws the first frames of both modes while the prompt stands open:
+// -1 before, 0 for the window, 1 for full screen.
+int screenModeChosen();
+
 // Registers the window class "template" and makes the window "vantar" with an
 // 800 x 600 client area. False when either fails.
 bool createGameWindow(void* instance, int showCommand);

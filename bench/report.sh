@@ -81,6 +81,14 @@ for screen in 1920x1080 2560x1440; do
     --seconds 20 --game-cpus "$game_cpus" --server-cpus "$server_cpus" >"$tmp/full$screen"
 done
 
+echo "measuring: window against full screen, in turn, on processors $game_cpus" >&2
+python3 "$repo/bench/pacing/pacing.py" "$build/vantar" "$build/libframe_trace.so" \
+  --window-versus-full 1920x1080,2560x1440 --rounds 4 --seconds 8 --game-cpus "$game_cpus" --server-cpus "$server_cpus" \
+  >"$tmp/versus"
+echo "measuring: first starts beside later ones, in turn, on processors $game_cpus" >&2
+python3 "$repo/bench/pacing/pacing.py" "$build/vantar" "$build/libframe_trace.so" --cold-versus-warm --startups 8 \
+  --answer-after 1.0 --game-cpus "$game_cpus" --server-cpus "$server_cpus" >"$tmp/coldwarm"
+
 echo "measuring: sound" >&2
 (cd "$tmp" && "$build/sound_latency" 100 >"$tmp/sound" 2>/dev/null)
 sound_median=$(sed -n 's/.*median \([0-9.]*\) ms.*/\1/p' "$tmp/sound")
@@ -130,6 +138,24 @@ for screen in 1920x1080 2560x1440; do
   printf '| of which, per frame: drawing before the swap / the swap (median) | %s / %s ms | - |\n' \
     "$(figure fullscreen_drawing_ms_median "$file")" "$(figure fullscreen_swap_ms_median "$file")"
 done
+for screen in 1920x1080 2560x1440; do
+  key=${screen/x/_}
+  target=1.15
+  [ "$screen" = 2560x1440 ] && target=1.25
+  printf '| frame cost (drawing and present, frame trace), 2 processors, %s screen: window / full screen, median (p90); full over window (lowest, highest of 4 rounds) | %s (%s) / %s (%s) ms; %s (%s) | at most %s |\n' \
+    "${screen/x/ x }" "$(figure window_${key}_frame_ms_median "$tmp/versus")" "$(figure window_${key}_frame_ms_p90 "$tmp/versus")" \
+    "$(figure full_${key}_frame_ms_median "$tmp/versus")" "$(figure full_${key}_frame_ms_p90 "$tmp/versus")" \
+    "$(figure ratio_${key} "$tmp/versus")" \
+    "$(awk -v name="ratio_${key}_rounds" '$1 == name { print $2 ", " $3 }' "$tmp/versus")" "$target"
+  printf '| of which drawing before the present / the present, window; full screen (median) | %s / %s ms; %s / %s ms | - |\n' \
+    "$(figure window_${key}_drawing_ms_median "$tmp/versus")" "$(figure window_${key}_present_ms_median "$tmp/versus")" \
+    "$(figure full_${key}_drawing_ms_median "$tmp/versus")" "$(figure full_${key}_present_ms_median "$tmp/versus")"
+done
+printf '| first start (empty shader cache) beside a later one, in turn, 2 processors, prompt answered 1 s after the process start: median of 8 (min, max); ratio | %s ms (%s, %s) against %s ms (%s, %s); %s | at most 1.5 |\n' \
+  "$(figure cold_start_ms_median "$tmp/coldwarm")" "$(figure cold_start_ms_min "$tmp/coldwarm")" \
+  "$(figure cold_start_ms_max "$tmp/coldwarm")" "$(figure warm_start_ms_median "$tmp/coldwarm")" \
+  "$(figure warm_start_ms_min "$tmp/coldwarm")" "$(figure warm_start_ms_max "$tmp/coldwarm")" \
+  "$(figure cold_warm_ratio "$tmp/coldwarm")"
 printf '| start-up, process start to first presented frame, prompt excluded (median of 10; min, max) | %s ms (%s, %s) | 150 ms |\n' \
   "$(figure startup_ms_median)" "$(figure startup_ms_min)" "$(figure startup_ms_max)"
 printf '| of which before the prompt / after it; the prompt on the screen at | %s / %s ms; %s ms | - |\n' \

@@ -23,6 +23,12 @@
 // the way the game window will, then it runs `work` (may be null). At most
 // one thread a run.
 void armPromptWarmUp(bool x11, void (*work)());
+// On X11, after the driver and `work`: `draw` runs with an OpenGL 3.3 core
+// context current on a hidden 800 x 600 window of the game window's
+// visual, when one can be made, to draw the first frames there (the
+// software renderer makes its code for them, and Mesa keeps it in its
+// shader cache for the game window's context). Set before arming.
+void setPromptWarmUpDrawing(void (*draw)());
 // After the box: a box shown without a fork leaves the warm-up unstarted,
 // and start-up does all the loads itself, as before.
 void disarmPromptWarmUp();

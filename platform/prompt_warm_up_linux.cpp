@@ -1,5 +1,7 @@
 #include "platform/prompt_warm_up.h"
 
+#include <GL/glx.h>  // for the types and names only: the library is looked up at run time
+#include <X11/Xlib.h>
 #include <dlfcn.h>
 #include <pthread.h>
 
@@ -9,7 +11,7 @@
 
 namespace {
 
-struct XDisplay;  // Xlib's Display, only ever passed along
+using XDisplay = Display;
 
 // The warm-up's hold on the OpenGL driver: a display connection of its own,
 // on which GLX has loaded the driver, and the two libraries it came through.
@@ -33,6 +35,7 @@ struct Arming {
 };
 
 Arming arming{};
+void (*drawing)() = nullptr;
 bool started = false;
 std::thread worker;
 DriverHold hold{};
@@ -68,6 +71,99 @@ void loadGlDriver()
     if (hold.display) queryExtensions(hold.display, defaultScreen(hold.display));
 }
 
+// A context like the game window's on a window of its own that is never
+// shown: the visual SDL picks for the attributes the game asks for (8-bit
+// colour or less asked as SDL does, 16-bit depth, double-buffered), 800 x
+// 600, OpenGL 3.3 core. The software renderer makes its code per state and
+// target format, so only a drawable of the game window's format makes the
+// code the game window will look for.
+struct HiddenContext {
+    Window window;
+    Colormap colormap;
+    GLXContext context;
+};
+
+// Errors of the warm-up's own requests on its own connection are answers,
+// not faults of the game: Xlib's default handler would end the process.
+int ignoreXError(XDisplay*, XErrorEvent*) { return 0; }
+
+bool makeHiddenContext(HiddenContext* made)
+{
+    auto* chooseConfig = entryPoint<GLXFBConfig*(XDisplay*, int, const int*, int*)>(hold.gl, "glXChooseFBConfig");
+    auto* visualOf = entryPoint<XVisualInfo*(XDisplay*, GLXFBConfig)>(hold.gl, "glXGetVisualFromFBConfig");
+    auto* procAddress = entryPoint<void (*(const GLubyte*))()>(hold.gl, "glXGetProcAddressARB");
+    auto* makeCurrent = entryPoint<Bool(XDisplay*, GLXDrawable, GLXContext)>(hold.gl, "glXMakeCurrent");
+    auto* defaultScreen = entryPoint<int(XDisplay*)>(hold.x11, "XDefaultScreen");
+    auto* rootWindow = entryPoint<Window(XDisplay*, int)>(hold.x11, "XRootWindow");
+    auto* createColormap = entryPoint<Colormap(XDisplay*, Window, Visual*, int)>(hold.x11, "XCreateColormap");
+    auto* createWindow = entryPoint<Window(XDisplay*, Window, int, int, unsigned, unsigned, unsigned, int, unsigned,
+                                           Visual*, unsigned long, XSetWindowAttributes*)>(hold.x11, "XCreateWindow");
+    auto* freeData = entryPoint<int(void*)>(hold.x11, "XFree");
+    auto* setErrorHandler = entryPoint<XErrorHandler(XErrorHandler)>(hold.x11, "XSetErrorHandler");
+    auto* sync = entryPoint<int(XDisplay*, Bool)>(hold.x11, "XSync");
+    if (!hold.display || !chooseConfig || !visualOf || !procAddress || !makeCurrent || !defaultScreen || !rootWindow ||
+        !createColormap || !createWindow || !freeData || !setErrorHandler || !sync)
+        return false;
+    using CreateContext = GLXContext(XDisplay*, GLXFBConfig, GLXContext, Bool, const int*);
+    auto* createContext =
+        reinterpret_cast<CreateContext*>(procAddress(reinterpret_cast<const GLubyte*>("glXCreateContextAttribsARB")));
+    if (!createContext) return false;
+    const int screen = defaultScreen(hold.display);
+    // SDL asks for a DirectColor visual first (for gamma ramps) unless told
+    // not to, and takes any visual when there is none.
+    int attributes[] = {GLX_RENDER_TYPE, GLX_RGBA_BIT, GLX_RED_SIZE, 3, GLX_GREEN_SIZE, 3, GLX_BLUE_SIZE, 2,
+                        GLX_DOUBLEBUFFER, True, GLX_DEPTH_SIZE, 16, GLX_X_VISUAL_TYPE_EXT, GLX_DIRECT_COLOR_EXT, None};
+    if (std::getenv("SDL_VIDEO_X11_NODIRECTCOLOR")) attributes[12] = None;
+    int count = 0;
+    GLXFBConfig* configs = chooseConfig(hold.display, screen, attributes, &count);
+    if (!configs && attributes[12] != None) {
+        attributes[12] = None;
+        configs = chooseConfig(hold.display, screen, attributes, &count);
+    }
+    if (!configs) return false;
+    XVisualInfo* visual = count > 0 ? visualOf(hold.display, configs[0]) : nullptr;
+    bool current = false;
+    if (visual) {
+        XErrorHandler previous = setErrorHandler(ignoreXError);
+        const Window root = rootWindow(hold.display, screen);
+        XSetWindowAttributes windowAttributes{};
+        made->colormap = windowAttributes.colormap = createColormap(hold.display, root, visual->visual, AllocNone);
+        made->window = createWindow(hold.display, root, 0, 0, 800, 600, 0, visual->depth, InputOutput, visual->visual,
+                                    CWColormap | CWBorderPixel, &windowAttributes);
+        const int version[] = {GLX_CONTEXT_MAJOR_VERSION_ARB, 3, GLX_CONTEXT_MINOR_VERSION_ARB, 3,
+                               GLX_CONTEXT_PROFILE_MASK_ARB, GLX_CONTEXT_CORE_PROFILE_BIT_ARB, None};
+        made->context = createContext(hold.display, configs[0], nullptr, True, version);
+        current = made->context && makeCurrent(hold.display, made->window, made->context);
+        sync(hold.display, False);  // every error of these requests in, before the handler goes back
+        setErrorHandler(previous);
+        freeData(visual);
+    }
+    freeData(configs);
+    return current;
+}
+
+void dropHiddenContext(const HiddenContext& made)
+{
+    auto* makeCurrent = entryPoint<Bool(XDisplay*, GLXDrawable, GLXContext)>(hold.gl, "glXMakeCurrent");
+    auto* destroyContext = entryPoint<void(XDisplay*, GLXContext)>(hold.gl, "glXDestroyContext");
+    auto* destroyWindow = entryPoint<int(XDisplay*, Window)>(hold.x11, "XDestroyWindow");
+    auto* freeColormap = entryPoint<int(XDisplay*, Colormap)>(hold.x11, "XFreeColormap");
+    if (made.context && makeCurrent && destroyContext) {
+        makeCurrent(hold.display, None, nullptr);
+        destroyContext(hold.display, made.context);
+    }
+    if (made.window && destroyWindow) destroyWindow(hold.display, made.window);
+    if (made.colormap && freeColormap) freeColormap(hold.display, made.colormap);
+}
+
+// The first frames drawn on the hidden context, where one can be made.
+void drawFirstFrames(void (*draw)())
+{
+    HiddenContext made{};
+    if (makeHiddenContext(&made)) draw();
+    dropHiddenContext(made);
+}
+
 // In the parent, right after a fork.
 void startAfterFork()
 {
@@ -76,10 +172,12 @@ void startAfterFork()
     started = true;
     const bool x11 = arming.x11;
     void (*work)() = arming.work;
+    void (*draw)() = drawing;
     try {
-        worker = std::thread([x11, work] {
+        worker = std::thread([x11, work, draw] {
             if (x11) loadGlDriver();
             if (work) work();
+            if (x11 && draw) drawFirstFrames(draw);
         });
     } catch (const std::system_error&) {
         // No thread to spare: start-up does all of it itself, as before.
@@ -99,6 +197,11 @@ void armPromptWarmUp(bool x11, void (*work)())
     arming.armed = true;
     arming.x11 = x11;
     arming.work = work;
+}
+
+void setPromptWarmUpDrawing(void (*draw)())
+{
+    drawing = draw;
 }
 
 void disarmPromptWarmUp()

@@ -5,6 +5,7 @@
 #include "platform/prompt_warm_up.h"
 
 void armPromptWarmUp(bool, void (*)()) {}
+void setPromptWarmUpDrawing(void (*)()) {}
 void disarmPromptWarmUp() {}
 void finishPromptWarmUp() {}
 void releasePromptWarmUp() {}

@@ -78,6 +78,10 @@ int messageBox(const char* text, const char* caption, unsigned style);
 // is made; the scripted layer, whose boxes are answered at once, never runs
 // it. Set before that first box.
 void setPromptWarmUp(void (*work)());
+// And, on X11, `draw` after it, with an OpenGL context current on a hidden
+// window like the game window's, to draw the first frames there ahead of
+// the game window (see platform/prompt_warm_up.h).
+void setPromptWarmUpFrames(void (*draw)());
 
 // Returns false when the class cannot be registered (for the SDL layer: when
 // no display can be opened).

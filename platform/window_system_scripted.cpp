@@ -54,6 +54,7 @@ int messageBox(const char* text, const char* caption, unsigned)
 }
 
 void setPromptWarmUp(void (*)()) {}
+void setPromptWarmUpFrames(void (*)()) {}
 
 bool registerWindowClass(const WindowClass& windowClass)
 {

@@ -317,6 +317,8 @@ int messageBox(const char* text, const char* caption, unsigned style)
 
 void setPromptWarmUp(void (*work)()) { promptWarmUp = work; }
 
+void setPromptWarmUpFrames(void (*draw)()) { setPromptWarmUpDrawing(draw); }
+
 bool registerWindowClass(const WindowClass& windowClass)
 {
     if (!windowClass.procedure || !windowClass.className) return false;

@@ -131,7 +131,10 @@ struct GlDevice final : Counted<IDirect3DDevice8> {
     unsigned worldVersion = 1, cameraVersion = 1, lightingVersion = 1;
     bool samplerDirty = true;
 
+    // A device with no window (createDeviceOnCurrentContext) draws on the
+    // context current on its thread.
     bool makeCurrent() {
+        if (window == nullptr) return true;
         if (SDL_GL_GetCurrentContext() == context) return true;
         return SDL_GL_MakeCurrent(window, context) == 0;
     }

@@ -8,14 +8,14 @@
 #include "render/gl_shaders.h"
 #include "render/gl_state_cache.h"
 
-bool createPresent(GlPresent* present) {
+bool createPresent(GlPresent* present, bool forWindow) {
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     present->softwareRenderer =
         renderer != nullptr && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe"));
     // The window surface as the window system has it (shared with the X
     // server where it can be): else SDL would make it a texture of a
     // renderer of its own, on a second context of this window.
-    if (present->softwareRenderer) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (present->softwareRenderer && forWindow) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     present->copyProgram = createCopyProgram();
     if (present->copyProgram == 0) return false;
     glGenSamplers(1, &present->copySampler);
@@ -65,17 +65,17 @@ static bool scaleByProcessor(GlPresent* present, const GlRenderTarget& target, S
     const int width = target.width, height = target.height;
     if (!preparePictureScale(&present->pictureScale, width, height, area.width, area.height)) return false;
     const std::size_t pixels = static_cast<std::size_t>(width) * height;
-    present->picturePixels.resize(pixels);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, target.framebuffer);
-    if (target.format == D3DFMT_R5G6B5) {
+    const bool narrow = target.format == D3DFMT_R5G6B5;
+    if (narrow) {
         // Read as it is stored, a copy; the renderer's own widening on the
-        // way out costs more than the scaling.
+        // way out costs more than the scaling, which widens row by row.
         present->narrowPixels.resize(pixels);
         glPixelStorei(GL_PACK_ALIGNMENT, 2);
         glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, present->narrowPixels.data());
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        widenRgb565(present->narrowPixels.data(), present->picturePixels.data(), pixels);
     } else {
+        present->picturePixels.resize(pixels);
         readArgbPixels(width, height, present->picturePixels.data());
     }
     // Black bars, once for each new window surface; the scaled back buffer
@@ -89,7 +89,10 @@ static bool scaleByProcessor(GlPresent* present, const GlRenderTarget& target, S
     }
     const int pitch = surface->pitch / 4;
     auto* corner = static_cast<std::uint32_t*>(surface->pixels) + static_cast<std::size_t>(area.y) * pitch + area.x;
-    scalePicture(&present->pictureScale, present->picturePixels.data(), corner, pitch);
+    if (narrow)
+        scaleRgb565Picture(&present->pictureScale, present->narrowPixels.data(), corner, pitch);
+    else
+        scalePicture(&present->pictureScale, present->picturePixels.data(), corner, pitch);
     glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
     return true;
 }

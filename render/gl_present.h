@@ -33,8 +33,9 @@ struct GlPresent {
 };
 
 // The copy's program and sampler, and whether GL is a software renderer;
-// false when the driver refuses the program.
-bool createPresent(GlPresent* present);
+// false when the driver refuses the program. Not `forWindow` (the warm-up's
+// device), it leaves SDL's hints alone: that device is on another thread.
+bool createPresent(GlPresent* present, bool forWindow);
 // Its GL objects, with the context current.
 void destroyPresent(GlPresent* present);
 

@@ -68,8 +68,8 @@ void destroyBackBuffer(GlRenderTarget* target, GlStateCache* cache) {
 bool openFrame(GlRenderTarget* target, SDL_Window* window, const ReferencePath& reference) {
     if (target->open) return false;
     target->open = true;
-    int drawableWidth = 0, drawableHeight = 0;
-    SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
+    int drawableWidth = target->hiddenWidth, drawableHeight = target->hiddenHeight;
+    if (window != nullptr) SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
     bool direct = !reference.copy && drawableWidth == target->width && drawableHeight == target->height &&
                   target->format == D3DFMT_X8R8G8B8 && target->windowLikeBackBuffer &&
                   (!target->depthBuffer || target->windowHasDepth);

@@ -25,6 +25,9 @@ struct GlRenderTarget {
     bool open = false, direct = false;
     bool windowLikeBackBuffer = false, windowHasDepth = false;
     GLint windowDepthBits = 0;
+    // A device with no window (the start-up warm-up's) draws into the
+    // drawable of the context current on its thread, of this size.
+    int hiddenWidth = 0, hiddenHeight = 0;
 };
 
 // What the window's framebuffer holds, asked once with the context.
@@ -34,7 +37,8 @@ bool createBackBuffer(GlRenderTarget* target, GlStateCache* cache, int width, in
                       bool withDepth);
 void destroyBackBuffer(GlRenderTarget* target, GlStateCache* cache);
 
-// Opens the frame, if it is not open, and binds its framebuffer. True when
+// Opens the frame, if it is not open, and binds its framebuffer (`window`
+// is null for a device with no window). True when
 // the frame changed between the window and the offscreen back buffer: the
 // front face and the scissor rows turn over, and so does the vertex
 // stage's targetYScale.

@@ -193,7 +193,8 @@ HRESULT GlDevice::createFont(const LOGFONT& description, ID3DXFont** font) {
     const int cellHeight = cellHeightOf(description);
     if (cellHeight > 512) return D3DERR_INVALIDCALL;
     FontAtlas atlas;
-    const bool wasPrepared = takePreparedFontAtlas(description, &atlas);
+    // The prepared atlases are the game window's: the warm-up's device makes its own.
+    const bool wasPrepared = window != nullptr && takePreparedFontAtlas(description, &atlas);
     std::string file;
     if (!wasPrepared && !findFixedPitchFace(description, &file)) return E_FAIL;
     auto* made = new (std::nothrow) GlFont;

@@ -11,6 +11,7 @@
 
 #include "platform/window_system.h"
 #include "render/gl_device.h"
+#include "render/gl_hidden_device.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ bool GlDevice::initialise() {
     if (!createGamePrograms(&programs, reference)) return false;
     probeWindowFramebuffer(&target);
     createVertexStream(&stream);
-    if (!createPresent(&presenter)) return false;
+    if (!createPresent(&presenter, window != nullptr)) return false;
     glGenSamplers(1, &textureSampler);
     glGenSamplers(1, &textSampler);
     glSamplerParameteri(textSampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -57,7 +58,7 @@ void GlDevice::destroy() {
         if (textureSampler != 0) glDeleteSamplers(1, &textureSampler);
         if (textSampler != 0) glDeleteSamplers(1, &textSampler);
         destroyPresent(&presenter);
-        SDL_GL_MakeCurrent(window, nullptr);
+        if (window != nullptr) SDL_GL_MakeCurrent(window, nullptr);
     }
     if (context != nullptr) SDL_GL_DeleteContext(context);
     delete this;
@@ -187,7 +188,10 @@ HRESULT GlDevice::EndScene() {
 HRESULT GlDevice::Present(const RECT*, const RECT*, WindowHandle, const void*) {
     if (!makeCurrent()) return D3D_OK;
     openFrame();  // a Present with nothing drawn shows the frame again
-    presentFrame(&presenter, target, &cache, window, reference);
+    if (window != nullptr)
+        presentFrame(&presenter, target, &cache, window, reference);
+    else
+        glFlush();  // nothing to show: the warm-up only wants the frame's draws made
     target.open = false;
     endDrawCacheFrame(&drawCache, &cache);
     return D3D_OK;
@@ -314,3 +318,21 @@ IDirect3D8* Direct3DCreate8(unsigned sdkVersion) {
     return new (std::nothrow) GlDirect3D;
 }
 
+IDirect3DDevice8* createDeviceOnCurrentContext(const D3DPRESENT_PARAMETERS& parameters) {
+    if (!glVersionSupported()) return nullptr;
+    GLint viewport[4] = {0, 0, 0, 0};  // a context's first viewport is its drawable
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const int w = static_cast<int>(parameters.BackBufferWidth), h = static_cast<int>(parameters.BackBufferHeight);
+    if (w <= 0 || h <= 0 || w > MaxBackBufferSide || h > MaxBackBufferSide) return nullptr;
+    auto* made = new (std::nothrow) GlDevice;
+    if (made == nullptr) return nullptr;
+    made->target.hiddenWidth = viewport[2];
+    made->target.hiddenHeight = viewport[3];
+    D3DFORMAT colourFormat = parameters.BackBufferFormat == D3DFMT_R5G6B5 ? D3DFMT_R5G6B5 : D3DFMT_X8R8G8B8;
+    if (!made->initialise() ||
+        !createBackBuffer(&made->target, &made->cache, w, h, colourFormat, parameters.EnableAutoDepthStencil != 0)) {
+        made->Release();
+        return nullptr;
+    }
+    return made;
+}

@@ -73,14 +73,17 @@ int initGraphics(WindowHandle window, std::int32_t fullScreen) {
         return 0;
     }
 
+    loadTextures();
+    setSceneMaterial();
+    setSceneLight();
+    return 1;
+}
+
+void loadTextures() {
     for (int slot = 0; slot < 4; ++slot)
         D3DXCreateTextureFromFileExA(graphics.device, textureFiles[slot], 0, 0, 0, 0, D3DFMT_A8R8G8B8,
                                      D3DPOOL_MANAGED, D3DX_FILTER_LINEAR, D3DX_FILTER_LINEAR, 0, nullptr, nullptr,
                                      &graphics.textures[slot]);
-
-    setSceneMaterial();
-    setSceneLight();
-    return 1;
 }
 
 void releaseGraphics() {

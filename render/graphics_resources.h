@@ -32,6 +32,8 @@ extern const char* const textureFiles[4];
 // says, then the textures, material and light. 1 when the device exists; 0
 // after showing why not.
 int initGraphics(WindowHandle window, std::int32_t fullScreen);
+// The four textures, on graphics.device (initGraphics does it after the device).
+void loadTextures();
 // Textures in slot order, then the device, then the Direct3D object.
 void releaseGraphics();
 void setSceneMaterial();

@@ -6,6 +6,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#define VANTAR_SCALE_AVX2 1  // a second build of both passes, taken where the processor has AVX2
+#endif
 
 namespace {
 
@@ -27,21 +31,21 @@ void samplePosition(int i, int sourceSize, int targetSize, int* first, int* weig
 }
 
 // The first pass: source row `y` spread to the target's width, each channel
-// (texel * (1 - w) + next * w) / 2 in 16 bits: at most 255 * 128, which
-// leaves the sign bit free for the second pass's signed products.
+// texel * (1 - w) + next * w in 1/256 levels, which fits 16 bits unsigned
+// (255 * 256 at most) and loses nothing.
 void spreadRow(const PictureScale& scale, const std::uint32_t* sourceRow, std::uint16_t* out) {
-    const std::int16_t* weights = scale.columnWeights.data();
+    const std::uint16_t* weights = scale.columnWeights.data();
     int x = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
-    // The texel and the next, each channel in 16 bits, times their weights
-    // (the products fit: 255 * 256 at most), the two halves added.
+    // The texel and the next, each channel in 16 bits, times their weights,
+    // the two halves added.
     auto weightedPair = [&](int at) {
         __m128i pair = _mm_unpacklo_epi8(
             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(sourceRow + scale.column[at])), zero);
         __m128i weighted =
             _mm_mullo_epi16(pair, _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + 8 * at)));
-        return _mm_srli_epi16(_mm_add_epi16(weighted, _mm_srli_si128(weighted, 8)), 1);
+        return _mm_add_epi16(weighted, _mm_srli_si128(weighted, 8));
     };
     for (; x + 2 <= scale.targetWidth; x += 2)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * x),
@@ -50,41 +54,126 @@ void spreadRow(const PictureScale& scale, const std::uint32_t* sourceRow, std::u
     for (; x < scale.targetWidth; ++x) {
         const auto* pair = reinterpret_cast<const std::uint8_t*>(sourceRow + scale.column[x]);
         for (int c = 0; c < 4; ++c)
-            out[4 * x + c] = static_cast<std::uint16_t>(
-                (pair[c] * weights[8 * x + c] + pair[c + 4] * weights[8 * x + 4 + c]) >> 1);
+            out[4 * x + c] = static_cast<std::uint16_t>(pair[c] * weights[8 * x + c] + pair[c + 4] * weights[8 * x + 4 + c]);
     }
 }
 
-// The second pass: two spread rows blended by the row's weight and rounded
-// once: the pixel is its four texels by both weights, within a level.
+// One channel of the second pass: the upper and lower spread values by
+// their weights, each product's high half in 1/128 levels (the weights
+// shifted up by 7 bits, as _mm_mulhi_epu16 takes them), then rounded: the
+// pixel is its four texels by both weights, within a level.
+inline int blendChannel(unsigned upper, unsigned lower, unsigned upperWeight, unsigned lowerWeight) {
+    return static_cast<int>(((upper * upperWeight >> 16) + (lower * lowerWeight >> 16) + 64) >> 7);
+}
+
+// The second pass: two spread rows blended by the row's weight.
 void blendRows(const std::uint16_t* upper, const std::uint16_t* lower, int weight, std::uint32_t* out,
                int pixels) {
     auto* bytes = reinterpret_cast<std::uint8_t*>(out);
     const int channels = pixels * 4;
+    const unsigned upperWeight = static_cast<unsigned>(WeightOne - weight) << 7;
+    const unsigned lowerWeight = static_cast<unsigned>(weight) << 7;
     int k = 0;
 #if defined(__SSE2__)
-    const __m128i weights = _mm_set_epi16(static_cast<short>(weight), static_cast<short>(WeightOne - weight),
-                                          static_cast<short>(weight), static_cast<short>(WeightOne - weight),
-                                          static_cast<short>(weight), static_cast<short>(WeightOne - weight),
-                                          static_cast<short>(weight), static_cast<short>(WeightOne - weight));
-    const __m128i rounding = _mm_set1_epi32(16384);
-    for (; k + 8 <= channels; k += 8) {
-        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(upper + k));
-        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lower + k));
-        __m128i low = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(a, b), weights), rounding), 15);
-        __m128i high = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(a, b), weights), rounding), 15);
-        __m128i words = _mm_packs_epi32(low, high);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes + k), _mm_packus_epi16(words, words));
-    }
+    const __m128i upperWeights = _mm_set1_epi16(static_cast<short>(upperWeight));
+    const __m128i lowerWeights = _mm_set1_epi16(static_cast<short>(lowerWeight));
+    const __m128i rounding = _mm_set1_epi16(64);
+    auto blend = [&](int at) {
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(upper + at));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lower + at));
+        __m128i sum = _mm_add_epi16(_mm_mulhi_epu16(a, upperWeights), _mm_mulhi_epu16(b, lowerWeights));
+        return _mm_srli_epi16(_mm_add_epi16(sum, rounding), 7);
+    };
+    for (; k + 16 <= channels; k += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + k), _mm_packus_epi16(blend(k), blend(k + 8)));
 #endif
-    for (; k < channels; ++k)
-        bytes[k] = static_cast<std::uint8_t>((upper[k] * (WeightOne - weight) + lower[k] * weight + 16384) >> 15);
+    for (; k < channels; ++k) bytes[k] = static_cast<std::uint8_t>(blendChannel(upper[k], lower[k], upperWeight, lowerWeight));
 }
+
+#if defined(VANTAR_SCALE_AVX2)
+// Both passes again, twice as wide: the same sums in the same order, so the
+// same pixels.
+#define AVX2_CODE __attribute__((target("avx2")))
+
+// Two columns' texel pairs, widened to 16 bits and weighted: each 128-bit
+// lane holds one column's texel and next; their sum is the lane's low half.
+AVX2_CODE inline __m256i weightedPairs(const PictureScale& scale, const std::uint32_t* sourceRow, int at) {
+    __m128i pairs = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(sourceRow + scale.column[at])),
+                                       _mm_loadl_epi64(reinterpret_cast<const __m128i*>(sourceRow + scale.column[at + 1])));
+    __m256i weighted =
+        _mm256_mullo_epi16(_mm256_cvtepu8_epi16(pairs),
+                           _mm256_loadu_si256(reinterpret_cast<const __m256i*>(scale.columnWeights.data() + 8 * at)));
+    return _mm256_add_epi16(weighted, _mm256_srli_si256(weighted, 8));
+}
+
+AVX2_CODE void spreadRowAvx2(const PictureScale& scale, const std::uint32_t* sourceRow, std::uint16_t* out) {
+    const std::uint16_t* weights = scale.columnWeights.data();
+    int x = 0;
+    for (; x + 4 <= scale.targetWidth; x += 4) {
+        // Columns x, x + 2 | x + 1, x + 3, put in order.
+        __m256i four = _mm256_unpacklo_epi64(weightedPairs(scale, sourceRow, x), weightedPairs(scale, sourceRow, x + 2));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * x), _mm256_permute4x64_epi64(four, 0xD8));
+    }
+    for (; x < scale.targetWidth; ++x) {
+        const auto* pair = reinterpret_cast<const std::uint8_t*>(sourceRow + scale.column[x]);
+        for (int c = 0; c < 4; ++c)
+            out[4 * x + c] = static_cast<std::uint16_t>(pair[c] * weights[8 * x + c] + pair[c + 4] * weights[8 * x + 4 + c]);
+    }
+}
+
+AVX2_CODE inline __m256i blendSixteen(const std::uint16_t* upper, const std::uint16_t* lower, __m256i upperWeights,
+                                      __m256i lowerWeights) {
+    __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(upper));
+    __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lower));
+    __m256i sum = _mm256_add_epi16(_mm256_mulhi_epu16(a, upperWeights), _mm256_mulhi_epu16(b, lowerWeights));
+    return _mm256_srli_epi16(_mm256_add_epi16(sum, _mm256_set1_epi16(64)), 7);
+}
+
+AVX2_CODE void blendRowsAvx2(const std::uint16_t* upper, const std::uint16_t* lower, int weight, std::uint32_t* out,
+                             int pixels) {
+    auto* bytes = reinterpret_cast<std::uint8_t*>(out);
+    const int channels = pixels * 4;
+    const unsigned upperWeight = static_cast<unsigned>(WeightOne - weight) << 7;
+    const unsigned lowerWeight = static_cast<unsigned>(weight) << 7;
+    const __m256i upperWeights = _mm256_set1_epi16(static_cast<short>(upperWeight));
+    const __m256i lowerWeights = _mm256_set1_epi16(static_cast<short>(lowerWeight));
+    int k = 0;
+    for (; k + 32 <= channels; k += 32) {
+        // The pack works lane by lane: its quarters put back in order.
+        __m256i packed = _mm256_packus_epi16(blendSixteen(upper + k, lower + k, upperWeights, lowerWeights),
+                                             blendSixteen(upper + k + 16, lower + k + 16, upperWeights, lowerWeights));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(bytes + k), _mm256_permute4x64_epi64(packed, 0xD8));
+    }
+    for (; k < channels; ++k) bytes[k] = static_cast<std::uint8_t>(blendChannel(upper[k], lower[k], upperWeight, lowerWeight));
+}
+
+#endif
 
 }  // namespace
 
 void widenRgb565(const std::uint16_t* source, std::uint32_t* target, std::size_t pixels) {
-    for (std::size_t i = 0; i < pixels; ++i) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Eight pixels at a time, each channel in a 16-bit lane: its bits moved
+    // to the top of a byte and its high bits repeated below them.
+    const __m128i redMask = _mm_set1_epi16(0xf8), greenMask = _mm_set1_epi16(0xfc);
+    const __m128i greenLow = _mm_set1_epi16(0x03), blueLow = _mm_set1_epi16(0x07);
+    const __m128i opaque = _mm_set1_epi16(static_cast<short>(0xff00));
+    for (; i + 8 <= pixels; i += 8) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
+        const __m128i red = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(p, 8), redMask), _mm_srli_epi16(p, 13));
+        const __m128i green = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(p, 3), greenMask),
+                                           _mm_and_si128(_mm_srli_epi16(p, 9), greenLow));
+        const __m128i blue = _mm_or_si128(_mm_and_si128(_mm_slli_epi16(p, 3), redMask),
+                                          _mm_and_si128(_mm_srli_epi16(p, 2), blueLow));
+        // Blue and green below, red and the opaque alpha above: 0xffRRGGBB.
+        const __m128i blueGreen = _mm_or_si128(blue, _mm_slli_epi16(green, 8));
+        const __m128i redAlpha = _mm_or_si128(red, opaque);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i), _mm_unpacklo_epi16(blueGreen, redAlpha));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i + 4), _mm_unpackhi_epi16(blueGreen, redAlpha));
+    }
+#endif
+    for (; i < pixels; ++i) {
         const std::uint32_t p = source[i];
         const std::uint32_t red = p >> 11, green = (p >> 5) & 0x3f, blue = p & 0x1f;
         target[i] = 0xff000000u | ((red << 3 | red >> 2) << 16) | ((green << 2 | green >> 4) << 8) | (blue << 3 | blue >> 2);
@@ -97,6 +186,9 @@ bool preparePictureScale(PictureScale* scale, int sourceWidth, int sourceHeight,
     if (scale->sourceWidth == sourceWidth && scale->sourceHeight == sourceHeight &&
         scale->targetWidth == targetWidth && scale->targetHeight == targetHeight)
         return true;
+#if defined(VANTAR_SCALE_AVX2)
+    scale->avx2 = __builtin_cpu_supports("avx2");
+#endif
     scale->sourceWidth = sourceWidth;
     scale->sourceHeight = sourceHeight;
     scale->targetWidth = targetWidth;
@@ -107,8 +199,8 @@ bool preparePictureScale(PictureScale* scale, int sourceWidth, int sourceHeight,
         int weight = 0;
         samplePosition(x, sourceWidth, targetWidth, &scale->column[x], &weight);
         for (int c = 0; c < 4; ++c) {
-            scale->columnWeights[8 * x + c] = static_cast<std::int16_t>(WeightOne - weight);
-            scale->columnWeights[8 * x + 4 + c] = static_cast<std::int16_t>(weight);
+            scale->columnWeights[8 * x + c] = static_cast<std::uint16_t>(WeightOne - weight);
+            scale->columnWeights[8 * x + 4 + c] = static_cast<std::uint16_t>(weight);
         }
     }
     scale->row.assign(targetHeight, 0);
@@ -119,11 +211,30 @@ bool preparePictureScale(PictureScale* scale, int sourceWidth, int sourceHeight,
         scale->rowWeight[y] = static_cast<std::uint16_t>(weight);
     }
     for (auto& lane : scale->spread) lane.assign(static_cast<std::size_t>(targetWidth) * 8, 0);
+    for (auto& lane : scale->widened) lane.clear();  // made on a 16-bit picture's first use
     return true;
 }
 
-void scalePictureRows(PictureScale* scale, int lane, const std::uint32_t* source, std::uint32_t* target,
-                      int targetPitch, int firstRow, int endRow) {
+namespace {
+
+// The picture being scaled: 32-bit pixels, or 16-bit ones widened a row at
+// a time as they are needed.
+struct Source {
+    const std::uint32_t* wide;
+    const std::uint16_t* narrow;
+};
+
+const std::uint32_t* sourceRow(PictureScale* scale, int lane, Source source, int y) {
+    const std::size_t offset = static_cast<std::size_t>(y) * scale->sourceWidth;
+    if (source.wide) return source.wide + offset;
+    std::vector<std::uint32_t>& row = scale->widened[lane];
+    row.resize(static_cast<std::size_t>(scale->sourceWidth));
+    widenRgb565(source.narrow + offset, row.data(), row.size());
+    return row.data();
+}
+
+void scaleRows(PictureScale* scale, int lane, Source source, std::uint32_t* target, int targetPitch, int firstRow,
+               int endRow) {
     firstRow = std::max(firstRow, 0);
     endRow = std::min(endRow, scale->targetHeight);
     const std::size_t spreadSize = static_cast<std::size_t>(scale->targetWidth) * 4;
@@ -137,13 +248,34 @@ void scalePictureRows(PictureScale* scale, int lane, const std::uint32_t* source
             const int wanted = upper + i;
             if (spreadRows[0] == wanted || spreadRows[1] == wanted) continue;
             const int free = spreadRows[0] == upper || spreadRows[0] == upper + 1 ? 1 : 0;
-            spreadRow(*scale, source + static_cast<std::size_t>(wanted) * scale->sourceWidth, spread[free]);
+            const std::uint32_t* row = sourceRow(scale, lane, source, wanted);
+#if defined(VANTAR_SCALE_AVX2)
+            if (scale->avx2) spreadRowAvx2(*scale, row, spread[free]);
+            else
+#endif
+            spreadRow(*scale, row, spread[free]);
             spreadRows[free] = wanted;
         }
         const int top = spreadRows[0] == upper ? 0 : 1;
-        blendRows(spread[top], spread[1 - top], scale->rowWeight[y], target + static_cast<std::size_t>(y) * targetPitch,
-                  scale->targetWidth);
+        std::uint32_t* out = target + static_cast<std::size_t>(y) * targetPitch;
+#if defined(VANTAR_SCALE_AVX2)
+        if (scale->avx2) blendRowsAvx2(spread[top], spread[1 - top], scale->rowWeight[y], out, scale->targetWidth);
+        else
+#endif
+        blendRows(spread[top], spread[1 - top], scale->rowWeight[y], out, scale->targetWidth);
     }
+}
+
+}  // namespace
+
+void scalePictureRows(PictureScale* scale, int lane, const std::uint32_t* source, std::uint32_t* target,
+                      int targetPitch, int firstRow, int endRow) {
+    scaleRows(scale, lane, Source{source, nullptr}, target, targetPitch, firstRow, endRow);
+}
+
+void scaleRgb565PictureRows(PictureScale* scale, int lane, const std::uint16_t* source, std::uint32_t* target,
+                            int targetPitch, int firstRow, int endRow) {
+    scaleRows(scale, lane, Source{nullptr, source}, target, targetPitch, firstRow, endRow);
 }
 
 namespace {
@@ -154,29 +286,28 @@ void runSecondLane(PictureScale* scale) {
         scale->changed.wait(held, [scale] { return scale->jobWaiting || scale->stopping; });
         if (scale->stopping) return;
         held.unlock();
-        scalePictureRows(scale, 1, scale->jobSource, scale->jobTarget, scale->jobPitch, scale->jobFirstRow,
-                         scale->jobEndRow);
+        scaleRows(scale, 1, Source{scale->jobSource, scale->jobNarrowSource}, scale->jobTarget, scale->jobPitch,
+                  scale->jobFirstRow, scale->jobEndRow);
         held.lock();
         scale->jobWaiting = false;
         scale->changed.notify_all();
     }
 }
 
-}  // namespace
-
-void scalePicture(PictureScale* scale, const std::uint32_t* source, std::uint32_t* target, int targetPitch) {
+void scaleOnLanes(PictureScale* scale, Source source, std::uint32_t* target, int targetPitch) {
     const int rows = scale->targetHeight;
     // Asked once, not at every picture: the count is a question to the system.
     if (scale->lanes == 0) scale->lanes = std::thread::hardware_concurrency() >= 2 ? 2 : 1;
     if (!scale->helper.joinable() && scale->lanes == 2) scale->helper = std::thread(runSecondLane, scale);
     if (!scale->helper.joinable() || rows < 2) {
-        scalePictureRows(scale, 0, source, target, targetPitch, 0, rows);
+        scaleRows(scale, 0, source, target, targetPitch, 0, rows);
         return;
     }
     const int middle = rows / 2;
     {
         std::lock_guard<std::mutex> held(scale->lock);
-        scale->jobSource = source;
+        scale->jobSource = source.wide;
+        scale->jobNarrowSource = source.narrow;
         scale->jobTarget = target;
         scale->jobPitch = targetPitch;
         scale->jobFirstRow = middle;
@@ -184,9 +315,19 @@ void scalePicture(PictureScale* scale, const std::uint32_t* source, std::uint32_
         scale->jobWaiting = true;
     }
     scale->changed.notify_all();
-    scalePictureRows(scale, 0, source, target, targetPitch, 0, middle);
+    scaleRows(scale, 0, source, target, targetPitch, 0, middle);
     std::unique_lock<std::mutex> held(scale->lock);
     scale->changed.wait(held, [scale] { return !scale->jobWaiting; });
+}
+
+}  // namespace
+
+void scalePicture(PictureScale* scale, const std::uint32_t* source, std::uint32_t* target, int targetPitch) {
+    scaleOnLanes(scale, Source{source, nullptr}, target, targetPitch);
+}
+
+void scaleRgb565Picture(PictureScale* scale, const std::uint16_t* source, std::uint32_t* target, int targetPitch) {
+    scaleOnLanes(scale, Source{nullptr, source}, target, targetPitch);
 }
 
 void stopPictureScale(PictureScale* scale) {

@@ -16,9 +16,11 @@ struct PictureScale {
     int sourceWidth = 0, sourceHeight = 0;
     int targetWidth = 0, targetHeight = 0;
     std::vector<int> column, row;
-    std::vector<std::int16_t> columnWeights;  // 256 - w four times, then w four times, a column
+    bool avx2 = false;  // both passes in 256-bit vectors, where the processor has them (the same pixels)
+    std::vector<std::uint16_t> columnWeights;  // 256 - w four times, then w four times, a column
     std::vector<std::uint16_t> rowWeight;
     std::vector<std::uint16_t> spread[2];     // each lane's two source rows spread to the target's width
+    std::vector<std::uint32_t> widened[2];    // each lane's 16-bit source row widened, before it is spread
 
     // The second lane: a thread of its own that scales the lower rows while
     // the caller scales the upper ones, where the machine has a second
@@ -28,6 +30,7 @@ struct PictureScale {
     std::mutex lock;
     std::condition_variable changed;
     const std::uint32_t* jobSource = nullptr;
+    const std::uint16_t* jobNarrowSource = nullptr;  // in place of jobSource for a 16-bit picture
     std::uint32_t* jobTarget = nullptr;
     int jobPitch = 0, jobFirstRow = 0, jobEndRow = 0;
     bool jobWaiting = false, stopping = false;
@@ -47,10 +50,17 @@ bool preparePictureScale(PictureScale* scale, int sourceWidth, int sourceHeight,
 // `targetPitch` pixels from one row to the next.
 void scalePicture(PictureScale* scale, const std::uint32_t* source, std::uint32_t* target, int targetPitch);
 
+// The same from a 16-bit picture as widenRgb565 reads it; each lane widens
+// the rows it filters as it comes to them, so the picture is read once and
+// the widening is shared out with the filtering.
+void scaleRgb565Picture(PictureScale* scale, const std::uint16_t* source, std::uint32_t* target, int targetPitch);
+
 // Rows `firstRow` up to `endRow` of it, on lane 0 or 1 (each lane has its
-// own rows in progress).
+// own rows in progress); `source` or `narrowSource` holds the picture.
 void scalePictureRows(PictureScale* scale, int lane, const std::uint32_t* source, std::uint32_t* target,
                       int targetPitch, int firstRow, int endRow);
+void scaleRgb565PictureRows(PictureScale* scale, int lane, const std::uint16_t* source, std::uint32_t* target,
+                            int targetPitch, int firstRow, int endRow);
 
 // Ends the second lane's thread, if it was started.
 void stopPictureScale(PictureScale* scale);

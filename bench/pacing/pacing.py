@@ -6,6 +6,10 @@ and its frame rate in full screen.
             [--versus OTHER_GAME] [--game-cpus 0,1] [--server-cpus 2]
   pacing.py GAME FRAME_TRACE_LIB --fullscreen WIDTHxHEIGHT [--seconds 20]
             [--game-cpus 0,1] [--server-cpus 2] [--manager matchbox-window-manager]
+  pacing.py GAME FRAME_TRACE_LIB --window-versus-full 1920x1080,2560x1440
+            [--rounds 3] [--seconds 8] [--game-cpus 0,1] [--server-cpus 2]
+  pacing.py GAME FRAME_TRACE_LIB --cold-versus-warm [--startups 5]
+            [--answer-after 1.0] [--game-cpus 0,1] [--server-cpus 2]
 
 The game runs from the repository root with bench/pacing's frame_trace
 preloaded (it notes the clock at each presented frame and around the
@@ -22,6 +26,13 @@ small window manager, a match is played for SECONDS, and the presented frames
 per second are counted (the whole run's median over one-second windows, and
 the run's mean). The game runs on --game-cpus with LP_NUM_THREADS set to
 their count; the X server, the manager and xdotool on --server-cpus.
+
+With --window-versus-full the frame cost (from the end of a frame's wait
+to the end of its present) is measured in the 800 x 600 window and full
+screen on each screen size, the two modes started in turn. With
+--cold-versus-warm starts with an empty shader cache alternate with starts
+that find it filled. --answer-after holds the prompt open that long from the
+process start, as a person reading it would (not counted in a start-up).
 """
 import argparse
 import os
@@ -74,11 +85,12 @@ def pinned(cpus):
     return ["taskset", "-c", cpus] if cpus else []
 
 
-def run_game(arguments, workdir, name, session, screen=None, game=None):
+def run_game(arguments, workdir, name, session, screen=None, game=None, full=True):
     """Runs the game (or `game`) once on its own Xvfb; `session` drives it
     once its window is up. With `screen` ("WxH") the server has that size, a
-    window manager runs and the prompt is answered Yes. Returns the start
-    instant and the trace."""
+    window manager runs and the prompt is answered Yes; when not `full` the
+    prompt is answered No, with no manager (which would stretch the window).
+    Returns the start instant and the trace."""
     trace = os.path.join(workdir, name + ".trace")
     if arguments.server_cpus:
         # The server and everything started to drive it inherit this.
@@ -89,15 +101,18 @@ def run_game(arguments, workdir, name, session, screen=None, game=None):
         env = dict(xvfb.env, LD_PRELOAD=arguments.trace_lib, VANTAR_FRAME_TRACE=trace)
         if arguments.game_cpus:
             env["LP_NUM_THREADS"] = str(len(arguments.game_cpus.split(",")))
-        if screen:
+        if screen and full:
             manager = subprocess.Popen([arguments.manager, "-use_titlebar", "no", "-use_cursor", "no"],
                                        env=xvfb.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             wait_for("the window manager", lambda: "_NET_SUPPORTING_WM_CHECK" in xvfb.run("xprop", "-root"))
         started = time.monotonic_ns()
         process = subprocess.Popen(pinned(arguments.game_cpus) + [game or arguments.game], cwd=REPO_ROOT, env=env,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # A person reads the box before answering; the time it stands open
+        # is not counted, what the game does meanwhile is.
+        time.sleep(arguments.answer_after)
         if screen:
-            e2e.answer_prompt(xvfb, "Return")
+            e2e.answer_prompt(xvfb, "Return" if full else "Escape")
             wait_for("the game window", settled(lambda: xvfb.viewable_window_named("vantar")), seconds=20)
         else:
             open_game_window(xvfb, 20)
@@ -164,6 +179,33 @@ def startup(arguments, workdir):
         print("%s_ms_max %.1f" % (prefix, max(mine["times"])))
 
 
+def cold_versus_warm(arguments, workdir):
+    """The first start a player ever makes (Mesa's shader cache empty) beside
+    a later one (the cache filled by an earlier start), in turn --startups
+    times, so that the machine's load falls on both alike: the medians of
+    each, their ratio, and the lowest and highest of each."""
+    starts = {"cold": [], "warm": []}
+    warm_cache = os.path.join(workdir, "warm-shader-cache")
+    for run in range(arguments.startups + 1):
+        for kind in ("cold", "warm"):
+            if run == 0 and kind == "cold":
+                continue  # the first round only fills the warm cache
+            cache = warm_cache if kind == "warm" else os.path.join(workdir, "cold-shader-cache-%d" % run)
+            os.environ["MESA_SHADER_CACHE_DIR"] = cache
+            name = "%s%d" % (kind, run)
+            started, (prompt, frames, _, _) = run_game(arguments, workdir, name, lambda xvfb: time.sleep(0.5))
+            if not prompt or not frames:
+                raise Failure("%s start %d: no prompt or no frame in the trace" % (kind, run))
+            if run > 0:
+                starts[kind].append((prompt[0] - started + frames[0] - prompt[1]) / 1e6)
+    del os.environ["MESA_SHADER_CACHE_DIR"]
+    for kind in ("cold", "warm"):
+        print("%s_start_ms_median %.1f" % (kind, percentile(starts[kind], 0.5)))
+        print("%s_start_ms_min %.1f" % (kind, min(starts[kind])))
+        print("%s_start_ms_max %.1f" % (kind, max(starts[kind])))
+    print("cold_warm_ratio %.2f" % (percentile(starts["cold"], 0.5) / percentile(starts["warm"], 0.5)))
+
+
 def steer(xvfb, seconds, marks):
     """A hand on the mouse for `seconds`: small moves twice a second; the
     clock at its first and last move go to marks["begin"] and marks["end"]."""
@@ -203,40 +245,84 @@ def pacing(arguments, workdir):
     print("peak_rss_kb %d" % rss)
 
 
-def fullscreen(arguments, workdir):
+def frame_costs(arguments, workdir, name, screen, full):
+    """One match on a screen of `screen`, full screen or in the 800 x 600
+    window, played for --seconds: the presented frames, and each frame's
+    drawing (from the end of its slot's wait to the present) and present
+    (the swap, which waits for the software renderer and hands the picture
+    to the server), in ms."""
     marks = {}
 
     def play(xvfb):
-        time.sleep(1.0)  # the title screen, and the window settled at the screen's size
+        time.sleep(1.0)  # the title screen, and the window settled at its size
+        # The click on the window, wherever the server put it.
+        xvfb.xdotool("mousemove", "--window", xvfb.viewable_window_named("vantar"), "400", "300")
         e2e.press_left_button(xvfb)
         time.sleep(2.0)  # past the START banner
         steer(xvfb, arguments.seconds, marks)
 
-    _, (_, frames, slots, _) = run_game(arguments, workdir, "fullscreen", play, screen=arguments.fullscreen)
+    _, (_, frames, slots, _) = run_game(arguments, workdir, name, play, screen=screen, full=full)
     played = [t for t in frames if marks["begin"] <= t <= marks["end"]]
     if len(played) < 2:
-        raise Failure("only %d presented frames in %d s of full-screen play" % (len(played), arguments.seconds))
+        raise Failure("only %d presented frames in %d s of play (%s)" % (len(played), arguments.seconds, name))
+    swaps = []
+    read_trace(os.path.join(workdir, name + ".trace"), swaps)
+    drawing, presenting = [], []
+    at = 0
+    for slot in slots:
+        while at < len(swaps) and swaps[at][0] < slot:
+            at += 1
+        if at < len(swaps) and marks["begin"] <= slot <= marks["end"]:
+            drawing.append((swaps[at][0] - slot) / 1e6)
+            presenting.append((swaps[at][1] - swaps[at][0]) / 1e6)
+    return {"marks": marks, "played": played, "drawing": drawing, "present": presenting}
+
+
+def fullscreen(arguments, workdir):
+    run = frame_costs(arguments, workdir, "fullscreen", arguments.fullscreen, True)
+    marks, played = run["marks"], run["played"]
     per_second = []
     second = marks["begin"]
     while second + 1e9 <= marks["end"]:
         per_second.append(sum(1 for t in played if second <= t < second + 1e9))
         second += 1e9
-    # Each frame from the end of its slot's wait: the drawing up to the swap,
-    # and the swap (which waits for the software renderer and hands the
-    # picture to the server).
-    swaps = []
-    read_trace(os.path.join(workdir, "fullscreen.trace"), swaps)
-    drawing, swapping = [], []
-    for slot in slots:
-        following = [swap for swap in swaps if swap[0] >= slot]
-        if following and marks["begin"] <= slot <= marks["end"]:
-            drawing.append((following[0][0] - slot) / 1e6)
-            swapping.append((following[0][1] - following[0][0]) / 1e6)
-    print("fullscreen_drawing_ms_median %.2f" % percentile(drawing, 0.5))
-    print("fullscreen_swap_ms_median %.2f" % percentile(swapping, 0.5))
+    print("fullscreen_drawing_ms_median %.2f" % percentile(run["drawing"], 0.5))
+    print("fullscreen_swap_ms_median %.2f" % percentile(run["present"], 0.5))
     print("fullscreen_fps_median %d" % percentile(per_second, 0.5))
     print("fullscreen_fps_min %d" % min(per_second))
     print("fullscreen_fps_mean %.1f" % ((len(played) - 1) / ((played[-1] - played[0]) / 1e9)))
+
+
+def window_versus_full(arguments, workdir):
+    """The frame cost (drawing plus present) in the window and full screen
+    on each screen size, the two modes started in turn --rounds times (the
+    order swapped every round), so that the machine's load falls on both
+    alike. Per size: the medians of each mode over all its frames, their
+    ratio, and the lowest and highest ratio of one round's pair."""
+    for screen in arguments.screens.split(","):
+        costs = {"window": [], "full": []}
+        parts = {"window": ([], []), "full": ([], [])}
+        ratios = []
+        for round_number in range(arguments.rounds):
+            order = ("window", "full") if round_number % 2 == 0 else ("full", "window")
+            medians = {}
+            for mode in order:
+                run = frame_costs(arguments, workdir, "%s-%s-%d" % (mode, screen, round_number), screen,
+                                  mode == "full")
+                total = [d + p for d, p in zip(run["drawing"], run["present"])]
+                costs[mode] += total
+                parts[mode][0].extend(run["drawing"])
+                parts[mode][1].extend(run["present"])
+                medians[mode] = percentile(total, 0.5)
+            ratios.append(medians["full"] / medians["window"])
+        key = screen.replace("x", "_")
+        for mode in ("window", "full"):
+            print("%s_%s_frame_ms_median %.2f" % (mode, key, percentile(costs[mode], 0.5)))
+            print("%s_%s_frame_ms_p90 %.2f" % (mode, key, percentile(costs[mode], 0.9)))
+            print("%s_%s_drawing_ms_median %.2f" % (mode, key, percentile(parts[mode][0], 0.5)))
+            print("%s_%s_present_ms_median %.2f" % (mode, key, percentile(parts[mode][1], 0.5)))
+        print("ratio_%s %.2f" % (key, percentile(costs["full"], 0.5) / percentile(costs["window"], 0.5)))
+        print("ratio_%s_rounds %.2f %.2f" % (key, min(ratios), max(ratios)))
 
 
 def main():
@@ -247,10 +333,17 @@ def main():
     parser.add_argument("--startups", type=int, default=5)
     parser.add_argument("--fullscreen", metavar="WIDTHxHEIGHT")
     parser.add_argument("--startup-only", action="store_true")
+    parser.add_argument("--cold-versus-warm", action="store_true",
+                        help="starts with an empty shader cache and with a filled one, in turn")
     parser.add_argument("--versus", metavar="OTHER_GAME")
     parser.add_argument("--game-cpus", default="")
     parser.add_argument("--server-cpus", default="")
     parser.add_argument("--manager", default="matchbox-window-manager")
+    parser.add_argument("--window-versus-full", metavar="SIZES", dest="screens",
+                        help="comma-separated WIDTHxHEIGHT screens: window and full screen in turn on each")
+    parser.add_argument("--rounds", type=int, default=3)
+    parser.add_argument("--answer-after", type=float, default=0.0, metavar="SECONDS",
+                        help="answer the screen-mode prompt no sooner than SECONDS after the process start")
     arguments = parser.parse_args()
     arguments.game = os.path.abspath(arguments.game)
     arguments.trace_lib = os.path.abspath(arguments.trace_lib)
@@ -258,7 +351,11 @@ def main():
         arguments.versus = os.path.abspath(arguments.versus)
     workdir = tempfile.mkdtemp(prefix="vantar-pacing-")
     try:
-        if arguments.fullscreen:
+        if arguments.screens:
+            window_versus_full(arguments, workdir)
+        elif arguments.cold_versus_warm:
+            cold_versus_warm(arguments, workdir)
+        elif arguments.fullscreen:
             fullscreen(arguments, workdir)
         elif arguments.startup_only:
             startup(arguments, workdir)

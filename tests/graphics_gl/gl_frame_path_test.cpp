@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "render/gl_hidden_device.h"
 #include "tests/graphics_gl/gl_fixture.h"
 
 namespace {
@@ -24,6 +25,16 @@ int differingPixels(const ImageData& a, const ImageData& b) {
     for (std::size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); ++i)
         count += (a.pixels[i] & 0xFFFFFFu) != (b.pixels[i] & 0xFFFFFFu);
     return count;
+}
+
+// The camera the frames here are seen through: from above, tilted.
+void seenThroughATiltedCamera(IDirect3DDevice8* on) {
+    D3DXMATRIX view, projection;
+    D3DXVECTOR3 eye{0.1f, 1.5f, -1.2f}, at{0.0f, 0.0f, 0.0f}, up{0.0f, 1.0f, 0.0f};
+    D3DXMatrixLookAtLH(&view, &eye, &at, &up);
+    D3DXMatrixPerspectiveFovLH(&projection, 1.0471973f, 1.3333334f, 0.1f, 100.0f);
+    on->SetTransform(D3DTS_VIEW, &view);
+    on->SetTransform(D3DTS_PROJECTION, &projection);
 }
 
 class GlFramePathTest : public GlDeviceTest {
@@ -114,12 +125,7 @@ TEST_F(GlFramePathTest, FrameDrawnStraightIntoTheWindowMatchesTheOffscreenOne) {
         for (ScreenVertex& v : dropped) v.colour = 0xffffffff;
         device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, dropped, sizeof(ScreenVertex));
         // A lit mesh seen from above through a tilted camera.
-        D3DXMATRIX view, projection;
-        D3DXVECTOR3 eye{0.1f, 1.5f, -1.2f}, at{0.0f, 0.0f, 0.0f}, up{0.0f, 1.0f, 0.0f};
-        D3DXMatrixLookAtLH(&view, &eye, &at, &up);
-        D3DXMatrixPerspectiveFovLH(&projection, 1.0471973f, 1.3333334f, 0.1f, 100.0f);
-        device->SetTransform(D3DTS_VIEW, &view);
-        device->SetTransform(D3DTS_PROJECTION, &projection);
+        seenThroughATiltedCamera(device);
         mesh->DrawSubset(0);
         // A translucent band over it all.
         device->SetTexture(0, nullptr);
@@ -129,6 +135,59 @@ TEST_F(GlFramePathTest, FrameDrawnStraightIntoTheWindowMatchesTheOffscreenOne) {
     // Both frames drew something: the kept triangle, the mesh.
     EXPECT_NE(rgb(pictures.second, 300, 200), 0x102030u);
     mesh->Release();
+}
+
+TEST_F(GlFramePathTest, TheWarmUpsDeviceDrawsTheWindowDevicesFrameIntoTheCurrentDrawable) {
+    MeshData square = horizontalSquare(0.4f, 0.0f, true);
+    // A lit, textured mesh through a tilted camera, a triangle and a band.
+    auto frame = [&](IDirect3DDevice8* on) {
+        ID3DXMesh* mesh = nullptr;
+        ImageData pattern;
+        pattern.width = pattern.height = 8;
+        for (std::uint32_t i = 0; i < 64; ++i) pattern.pixels.push_back(0xff000000u | (i * 2654435761u >> 8));
+        IDirect3DTexture8* texture = nullptr;
+        EXPECT_EQ(on->createMesh(square, &mesh), D3D_OK);
+        EXPECT_EQ(on->createTextureFromImage(pattern, &texture), D3D_OK);
+        IDirect3DDevice8* windowDevice = device;
+        device = on;  // the fixture's helpers draw on `device`
+        resetFrame();
+        seenThroughATiltedCamera(on);
+        on->SetTexture(0, texture);
+        if (mesh) mesh->DrawSubset(0);
+        on->SetTexture(0, nullptr);
+        ScreenVertex triangle[3] = {{200.3f, 150.2f, 0.5f, 1, 0xffc08040, 0, 0},
+                                    {600.7f, 170.4f, 0.5f, 1, 0xff40c080, 0, 0},
+                                    {230.1f, 450.6f, 0.5f, 1, 0xff8040c0, 0, 0}};
+        on->SetVertexShader(ScreenFvf);
+        on->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, triangle, sizeof(ScreenVertex));
+        drawScreenRect(0, 260, 800, 320, 0x64000000);
+        on->Present(nullptr, nullptr, NoWindow, nullptr);
+        device = windowDevice;
+        if (texture) texture->Release();
+        if (mesh) mesh->Release();
+    };
+    frame(device);
+    ImageData byTheWindowsDevice;
+    ASSERT_TRUE(readWindow(device, &byTheWindowsDevice));
+    // The window's device and the warm-up's share the context here; the
+    // window's drawable holds whatever the warm-up's device drew.
+    resetFrame();
+    device->Present(nullptr, nullptr, NoWindow, nullptr);
+    D3DPRESENT_PARAMETERS parameters{};
+    parameters.BackBufferWidth = 800;
+    parameters.BackBufferHeight = 600;
+    parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
+    parameters.EnableAutoDepthStencil = 1;
+    parameters.AutoDepthStencilFormat = D3DFMT_D16;
+    IDirect3DDevice8* warmUp = createDeviceOnCurrentContext(parameters);
+    ASSERT_NE(warmUp, nullptr);
+    frame(warmUp);
+    warmUp->Release();
+    useFramePath(device, "");  // the GL state changed behind the window's device
+    ImageData byTheWarmUpsDevice;
+    ASSERT_TRUE(readWindow(device, &byTheWarmUpsDevice));
+    EXPECT_EQ(differingPixels(byTheWindowsDevice, byTheWarmUpsDevice), 0);
+    EXPECT_NE(rgb(byTheWarmUpsDevice, 300, 200), 0u);  // the triangle is there
 }
 
 TEST_F(GlFramePathTest, DrawsRepeatedFromTheirPicturesGiveTheirOwnPixels) {

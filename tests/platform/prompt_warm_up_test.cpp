@@ -3,12 +3,17 @@
 // and never without a fork; and where the OpenGL driver cannot be loaded
 // the rest of its work still runs and it still finishes (the fault tests
 // run the game with an OpenGL library that has no GLX in it, on a display).
-// Each case runs in a child of its own: a run has at most one warm-up.
+// On a display the first frames are drawn after the work, with a context
+// like the game window's current. Each case runs in a child of its own: a
+// run has at most one warm-up.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "platform/prompt_warm_up.h"
 
@@ -89,6 +94,82 @@ TEST(PromptWarmUp, WithoutTheOpenGlDriverTheRestStillRuns)
             },
             ::testing::ExitedWithCode(0), "");
     }
+}
+
+// A private X server on a free display number; 0 when none starts.
+pid_t startXvfb(std::string* display)
+{
+    int ends[2];
+    if (pipe(ends) != 0) return 0;
+    const pid_t server = fork();
+    if (server == 0) {
+        close(ends[0]);
+        const std::string fd = std::to_string(ends[1]);
+        execlp("Xvfb", "Xvfb", "-nolisten", "tcp", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(ends[1]);
+    char number[16] = {};
+    std::size_t got = 0;
+    while (got < sizeof number - 1) {
+        const ssize_t n = read(ends[0], number + got, sizeof number - 1 - got);
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+        if (number[got - 1] == '\n') break;
+    }
+    close(ends[0]);
+    if (got == 0) return 0;
+    *display = ":" + std::string(number, number + got - 1);
+    return server;
+}
+
+// What the drawing found: the work done before it, an OpenGL 3.3 core
+// context current on an 800 x 600 drawable.
+struct Drawing {
+    bool ran, afterWork, current, core, size;
+} drawing{};
+
+void checkDrawing()
+{
+    drawing.ran = true;
+    drawing.afterWork = workRuns == 1;
+    void* gl = dlopen("libGL.so.1", RTLD_NOW | RTLD_NOLOAD);
+    if (!gl) return;
+    auto* currentContext = reinterpret_cast<void* (*)()>(dlsym(gl, "glXGetCurrentContext"));
+    auto* getIntegers = reinterpret_cast<void (*)(unsigned, int*)>(dlsym(gl, "glGetIntegerv"));
+    drawing.current = currentContext && currentContext() != nullptr;
+    if (drawing.current && getIntegers) {
+        int major = 0, profile = 0, viewport[4] = {};
+        getIntegers(0x821B, &major);    // GL_MAJOR_VERSION
+        getIntegers(0x9126, &profile);  // GL_CONTEXT_PROFILE_MASK
+        getIntegers(0x0BA2, viewport);  // GL_VIEWPORT
+        drawing.core = major >= 3 && (profile & 1) != 0;  // GL_CONTEXT_CORE_PROFILE_BIT
+        drawing.size = viewport[2] == 800 && viewport[3] == 600;
+    }
+    dlclose(gl);
+}
+
+TEST(PromptWarmUp, OnADisplayTheFramesAreDrawnAfterTheWorkOnAGameWindowsContext)
+{
+    EXPECT_EXIT(
+        {
+            std::string display;
+            const pid_t server = startXvfb(&display);
+            if (server == 0) std::exit(2);
+            setenv("DISPLAY", display.c_str(), 1);
+            unsetenv("SDL_OPENGL_LIBRARY");
+            setPromptWarmUpDrawing(checkDrawing);
+            armPromptWarmUp(true, countRun);
+            forkChild();
+            finishPromptWarmUp();
+            releasePromptWarmUp();
+            kill(server, SIGTERM);
+            waitpid(server, nullptr, 0);
+            std::exit(!drawing.ran ? 3 : !drawing.afterWork ? 4 : !drawing.current ? 5 : !drawing.core ? 6
+                      : !drawing.size ? 7 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -57,8 +57,13 @@ TEST(PictureScale, EveryPixelIsWithinOneLevelOfExactLinearFiltering) {
         const int middle = c.targetHeight / 3;
         scalePictureRows(&scale, 1, source.data(), banded.data(), pitch, 0, middle);
         scalePictureRows(&scale, 1, source.data(), banded.data(), pitch, middle, c.targetHeight);
+        // And with 128-bit vectors only, where the processor has wider ones.
+        std::vector<std::uint32_t> narrower(target.size(), border);
+        scale.avx2 = false;
+        scalePictureRows(&scale, 0, source.data(), narrower.data(), pitch, 0, c.targetHeight);
         stopPictureScale(&scale);
         ASSERT_EQ(banded, target);
+        ASSERT_EQ(narrower, target);
         int worst = 0;
         for (int y = 0; y < c.targetHeight; ++y) {
             for (int x = 0; x < c.targetWidth; ++x) {
@@ -82,6 +87,49 @@ TEST(PictureScale, EveryPixelIsWithinOneLevelOfExactLinearFiltering) {
                                        target.begin() + static_cast<std::ptrdiff_t>(y) * pitch))
                     << "row " << y;
         }
+    }
+}
+
+TEST(PictureScale, WidensEvery16BitValueByRepeatingEachChannelsHighBits) {
+    // Every value, and three more so that the last pixels take the scalar tail.
+    std::vector<std::uint16_t> narrow(65536 + 3);
+    for (std::size_t i = 0; i < narrow.size(); ++i) narrow[i] = static_cast<std::uint16_t>(i * 40503u);
+    std::vector<std::uint32_t> wide(narrow.size());
+    widenRgb565(narrow.data(), wide.data(), narrow.size());
+    for (std::size_t i = 0; i < narrow.size(); ++i) {
+        const unsigned red = narrow[i] >> 11, green = (narrow[i] >> 5) & 63, blue = narrow[i] & 31;
+        const std::uint32_t expected =
+            0xff000000u | (red << 3 | red >> 2) << 16 | (green << 2 | green >> 4) << 8 | (blue << 3 | blue >> 2);
+        ASSERT_EQ(wide[i], expected) << "pixel " << i << ", value " << narrow[i];
+    }
+}
+
+TEST(PictureScale, A16BitPictureScalesAsItsWidenedPicture) {
+    struct Case {
+        int sourceWidth, sourceHeight, targetWidth, targetHeight;
+    };
+    const Case cases[] = {{800, 600, 1440, 1080}, {800, 600, 1920, 1440}, {7, 5, 23, 17}};
+    Lcg random{11};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sourceWidth << "x" << c.sourceHeight << " to " << c.targetWidth << "x"
+                                        << c.targetHeight);
+        std::vector<std::uint16_t> narrow(static_cast<std::size_t>(c.sourceWidth) * c.sourceHeight);
+        for (std::uint16_t& pixel : narrow) pixel = static_cast<std::uint16_t>(random.next());
+        std::vector<std::uint32_t> wide(narrow.size());
+        widenRgb565(narrow.data(), wide.data(), wide.size());
+        const int pitch = c.targetWidth + 1;
+        const std::size_t size = static_cast<std::size_t>(pitch) * c.targetHeight;
+        std::vector<std::uint32_t> fromWide(size, 0), fromNarrow(size, 0), banded(size, 0);
+        PictureScale scale;
+        ASSERT_TRUE(preparePictureScale(&scale, c.sourceWidth, c.sourceHeight, c.targetWidth, c.targetHeight));
+        scalePicture(&scale, wide.data(), fromWide.data(), pitch);
+        scaleRgb565Picture(&scale, narrow.data(), fromNarrow.data(), pitch);
+        const int middle = c.targetHeight / 3;
+        scaleRgb565PictureRows(&scale, 1, narrow.data(), banded.data(), pitch, 0, middle);
+        scaleRgb565PictureRows(&scale, 0, narrow.data(), banded.data(), pitch, middle, c.targetHeight);
+        stopPictureScale(&scale);
+        EXPECT_EQ(fromNarrow, fromWide);
+        EXPECT_EQ(banded, fromWide);
     }
 }
 
