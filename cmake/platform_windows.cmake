@@ -47,8 +47,9 @@ set(VANTAR_WINDOW_SYSTEM_SOURCES platform/window_system_sdl_windows.cpp platform
 set(VANTAR_WINDOW_SYSTEM_LIBRARIES winmm)
 # The standard streams as a Linux user finds them (console_windows.cpp): a
 # source of the program itself, since a static library's object that
-# nothing calls would be left out.
-set(VANTAR_GAME_SOURCES app/main.cpp platform/console_windows.cpp)
+# nothing calls would be left out. The first frames' warm-up is the game's
+# own code; the empty warm-up never starts it.
+set(VANTAR_GAME_SOURCES app/main.cpp app/first_frames_warm_up.cpp platform/console_windows.cpp)
 set(VANTAR_GAME_LIBRARIES)
 set(VANTAR_GL_SOURCES render/font_family_data.cpp)
 set(VANTAR_GL_LIBRARIES PkgConfig::EPOXY)
