@@ -35,12 +35,17 @@ constexpr int FramesToDraw = 4;
 
 }  // namespace
 
+bool firstFramesWarmUpHelps()
+{
+    return !shaderCacheOff();
+}
+
 void drawFirstFramesForWarmUp()
 {
     // Once the player has answered, start-up waits for this thread: it stops
     // at the next frame, and start-up draws what is left itself.
     auto answered = [] { return screenModeChosen() >= 0; };
-    for (int full = 0; full < 2 && !answered() && !shaderCacheOff(); ++full) {
+    for (int full = 0; full < 2 && !answered(); ++full) {
         D3DPRESENT_PARAMETERS parameters{};
         parameters.BackBufferWidth = 800;
         parameters.BackBufferHeight = 600;

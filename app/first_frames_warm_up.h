@@ -8,3 +8,9 @@
 // the prompt is answered. Leaves graphics as it found them, empty, and the
 // game state at the title, which start-up enters again.
 void drawFirstFramesForWarmUp();
+
+// Whether drawing them helps: only Mesa's shader cache carries the code
+// built for them over to the game window. Without it (the sanitizer runs
+// turn it off) no hidden context is made at all, so that no renderer
+// threads of a second context live on to the exit.
+bool firstFramesWarmUpHelps();

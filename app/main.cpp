@@ -101,7 +101,7 @@ int main(int argc, char** argv)
     const int opened = openGameJournal(journal);
     if (opened != ExitNormal) return opened;
     setPromptWarmUp(warmUpForStartUp);
-    setPromptWarmUpFrames(drawFirstFramesForWarmUp);
+    if (firstFramesWarmUpHelps()) setPromptWarmUpFrames(drawFirstFramesForWarmUp);
     int status = WinMain(nullptr, nullptr, "", ShowDefault);
     if (!closeGameJournal()) status = ExitFailure;
     return status;

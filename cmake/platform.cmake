@@ -6,11 +6,12 @@
 #   linux    the desktop game on X11 and Wayland (platform_linux.cmake)
 #   browser  the web page and vantar-sim under node, with emscripten
 #            (platform_browser.cmake)
-#   windows  the desktop game on Windows, built with MinGW-w64
-#            (platform_windows.cmake, to be written)
+#   windows  the desktop game on 64-bit Windows, built with MinGW-w64
+#            (platform_windows.cmake)
 #
 # Each list sets:
 #   VANTAR_DYNLIB_SOURCES, _LIBRARIES      run-time loading (platform/dynamic_library.h)
+#   VANTAR_TIMER_SOURCES                   the game's clock (platform/timer.h)
 #   VANTAR_WINDOW_SYSTEM_SOURCES, _LIBRARIES  the SDL window layer's platform part
 #                                          (window_system_sdl_platform.h), the
 #                                          prompt's warm-up (prompt_warm_up.h), what
@@ -40,6 +41,6 @@ if(NOT EXISTS ${platform_list})
 endif()
 include(${platform_list})
 
-foreach(part DYNLIB WINDOW_SYSTEM GAME GL TONEBOX)
+foreach(part DYNLIB TIMER WINDOW_SYSTEM GAME GL TONEBOX)
   list(TRANSFORM VANTAR_${part}_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/)
 endforeach()

@@ -1,4 +1,5 @@
-// The browser's twin: the page's canvas never goes away under the game.
+// The twin where the display never goes away under the game: the browser's
+// canvas, the Windows desktop.
 #include "platform/display_loss.h"
 
 void watchDisplayLoss(const char*) {}

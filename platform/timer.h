@@ -1,5 +1,6 @@
-// The millisecond clock the frame pacing and the speed meter read. Two
-// implementations, picked at link time: timer_sdl.cpp and timer_scripted.cpp.
+// The millisecond clock the frame pacing and the speed meter read. The real
+// one is the platform's (timer_sdl.cpp on Linux and in the browser,
+// timer_windows.cpp on Windows), the tests link timer_scripted.cpp.
 #pragma once
 #include <cstdint>
 

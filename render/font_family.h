@@ -2,7 +2,7 @@
 // face whose family is exactly `family`, ignoring case. How fonts are found
 // is the platform's: font_family_fontconfig.cpp asks fontconfig for the
 // installed faces, font_family_data.cpp knows the one face the browser's
-// page ships in its data.
+// page and the Windows folder ship in their data.
 #pragma once
 
 #include <string>

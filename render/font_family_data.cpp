@@ -2,7 +2,8 @@
 
 #include <strings.h>
 
-// The browser has no installed fonts: the page ships one face in its data.
+// The browser has no installed fonts, and Windows none of ours: the page and
+// the Windows folder ship the one face in their data.
 bool findFamily(const char* family, std::string* file) {
     if (strcasecmp(family, "DejaVu Sans Mono") != 0) return false;
     *file = "./data/fonts/DejaVuSansMono.ttf";

@@ -27,6 +27,10 @@ packages=(
   # the browser build (scripts/web.sh: its libraries from Debian's source
   # packages) and its tests in headless Chromium
   emscripten nodejs dpkg-dev chromium
+  # the Windows build (scripts/windows.sh: its libraries from Debian's
+  # source packages, libepoxy's with meson), its installer, and its tests
+  # under wine
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 meson ninja-build nsis wine wine64
 )
 
 missing=()

@@ -18,13 +18,7 @@ libraries=(libsdl2 freetype libsdl2-ttf libsdl2-mixer)
 declare -A installed_from=([libsdl2]=libsdl2-dev [freetype]=libfreetype-dev
   [libsdl2-ttf]=libsdl2-ttf-dev [libsdl2-mixer]=libsdl2-mixer-dev)
 
-as_root() {
-  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
-}
-
-source_version() {
-  dpkg-query -W -f='${source:Version}' "${installed_from[$1]}"
-}
+. "$(dirname "$0")/debian_sources.sh"
 
 key=emcc-$(emcc -dumpversion)
 for library in "${libraries[@]}"; do
@@ -40,14 +34,7 @@ fi
 echo "web-prefix: building $prefix" >&2
 started=$(date +%s)
 
-# apt-get source needs a deb-src entry for the suite the machine installs from.
-if ! apt-get source --print-uris libsdl2 >/dev/null 2>&1; then
-  suites=$(. /etc/os-release && echo "$VERSION_CODENAME $VERSION_CODENAME-updates")
-  echo "web-prefix: adding Debian's source packages for $suites" >&2
-  printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: %s\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n\nTypes: deb-src\nURIs: http://deb.debian.org/debian-security\nSuites: %s-security\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
-    "$suites" "${suites%% *}" | as_root tee /etc/apt/sources.list.d/vantar-deb-src.sources >/dev/null
-  as_root apt-get update -q >&2
-fi
+ensure_deb_src web-prefix
 
 # The libraries install straight into the prefix (their CMake files name
 # it); the marker written last tells a whole prefix from a broken-off one.
@@ -57,12 +44,7 @@ work=$(mktemp -d "${prefix%/*}/.work.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 staging=$prefix
 cd "$work"
-for library in "${libraries[@]}"; do
-  apt-get source -qq --download-only "$library=$(source_version "$library")" >&2 2>/dev/null
-done
-for dsc in ./*.dsc; do
-  dpkg-source --no-check -x "$dsc" >/dev/null
-done
+unpack_sources "${libraries[@]}"
 
 # One static library from its unpacked source package: configure with
 # Emscripten's CMake wrapper, build, install.

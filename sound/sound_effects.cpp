@@ -40,6 +40,11 @@ void preloadSoundLibrary()
 
 void freeSoundLibrary()
 {
+    // Audio is closed before the library goes, never by the library's own
+    // unload handler: on Windows that runs under the loader lock, where
+    // waiting for SDL's audio thread to end waits for ever (the thread's
+    // exit needs the same lock).
+    if (soundLibrary.DSend) soundLibrary.DSend();
     freeLibrary(soundLibrary.handle);
     soundLibrary = SoundLibrary{};
     freeLibrary(preloaded);

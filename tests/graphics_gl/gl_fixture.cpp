@@ -15,7 +15,9 @@ WindowHandle openTestWindow() {
     static WindowHandle window = NoWindow;
     if (window != NoWindow) return window;
     // Asked for by name, the offscreen driver counts as a display.
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    // Unless the run names another driver: on Windows the offscreen one has
+    // no OpenGL, and the tests run on the windows driver.
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
     WindowClass windowClass{};
     windowClass.size = 48;
     windowClass.procedure = testWindowProcedure;

@@ -34,8 +34,9 @@ TEST(SoundBinding, UnloadingWithAudioOpenClosesIt)
     EXPECT_FALSE(DSload(VANTAR_DATA_DIR "/no-such.wav", SoundGoal));
     EXPECT_TRUE(DSload(VANTAR_DATA_DIR "/kako.wav", SoundHit));
     DSplay(SoundHit, 100);
-    // No DSend: the library closes audio itself as it goes, rather than
-    // leaving SDL's audio thread calling into unloaded code.
+    // No DSend: unloading closes audio first, rather than leaving SDL's
+    // audio thread calling into unloaded code (or, on Windows, waiting for
+    // that thread under the loader lock).
     freeSoundLibrary();
     EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
     finishCapture(capture);

@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# Builds the 64-bit Windows libraries the Windows build links against (SDL2,
+# SDL2_ttf with freetype inside, SDL2_mixer, libepoxy as DLLs; GoogleTest
+# static for the tests) with MinGW-w64 from Debian's own source packages,
+# the same versions the desktop build uses, into a cache folder keyed by
+# those versions and the compiler's. A prefix already there is reused; the
+# build runs only when it is missing. Prints the prefix's path last.
+#
+#   VANTAR_WINDOWS_PREFIX  use this folder instead of the cache's
+#   VANTAR_JOBS            parallel jobs (default: the number of processors)
+set -euo pipefail
+repo=$(cd "$(dirname "$0")/.." && pwd)
+jobs=${VANTAR_JOBS:-$(nproc)}
+toolchain=$repo/cmake/mingw-w64-x86_64.cmake
+libraries=(libsdl2 freetype libsdl2-ttf libsdl2-mixer libepoxy)
+# The binary package of each source package whose installed version we build.
+declare -A installed_from=([libsdl2]=libsdl2-dev [freetype]=libfreetype-dev
+  [libsdl2-ttf]=libsdl2-ttf-dev [libsdl2-mixer]=libsdl2-mixer-dev [libepoxy]=libepoxy-dev
+  [googletest]=googletest)
+
+. "$(dirname "$0")/debian_sources.sh"
+
+# Bump when the recipe below changes what a prefix holds.
+key=recipe2_mingw-$(x86_64-w64-mingw32-gcc-posix -dumpversion)
+for library in "${libraries[@]}" googletest; do
+  key+=_$library-$(source_version "$library")
+done
+prefix=${VANTAR_WINDOWS_PREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/vantar/windows-prefix/$key}
+if [ -f "$prefix/.complete" ]; then
+  echo "windows-prefix: reusing $prefix" >&2
+  echo "$prefix"
+  exit 0
+fi
+
+echo "windows-prefix: building $prefix" >&2
+started=$(date +%s)
+
+ensure_deb_src windows-prefix
+
+rm -rf "$prefix"
+mkdir -p "$prefix"
+work=$(mktemp -d "${prefix%/*}/.work.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+unpack_sources "${libraries[@]}"
+
+fail() {
+  tail -40 "$1" >&2
+  return 1
+}
+
+# One library from its unpacked source package (or a source folder):
+# configure with the MinGW-w64 toolchain, build, install into the prefix.
+build_library() {
+  local name=$1 dir=$2
+  shift 2
+  echo "windows-prefix: ${dir##*/}" >&2
+  cmake -S "$dir" -B "$work/build-$name" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
+    "$@" >"$work/$name.log" 2>&1 || fail "$work/$name.log"
+  cmake --build "$work/build-$name" -j "$jobs" >>"$work/$name.log" 2>&1 || fail "$work/$name.log"
+  cmake --install "$work/build-$name" --strip >>"$work/$name.log" 2>&1 || fail "$work/$name.log"
+}
+
+unpacked() {
+  local dirs=("$work/$1"-[0-9]*/)
+  [ -d "${dirs[0]}" ] || { echo "windows-prefix: no unpacked source of $1" >&2; return 1; }
+  echo "${dirs[0]%/}"
+}
+
+# SDL2 without the subsystems the game never uses: no joystick, haptic or
+# sensor input, no battery state.
+build_library libsdl2 "$(unpacked libsdl2)" -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TEST=OFF \
+  -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL2_DISABLE_SDL2MAIN=ON
+# freetype goes into SDL2_ttf.dll, the only library that uses it.
+build_library freetype "$(unpacked freetype)" -DBUILD_SHARED_LIBS=OFF -DCMAKE_POSITION_INDEPENDENT_CODE=ON \
+  -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+build_library libsdl2-ttf "$(unpacked libsdl2-ttf)" -DBUILD_SHARED_LIBS=ON -DSDL2TTF_VENDORED=OFF \
+  -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF
+# The game's sounds are WAV files: every other codec stays out.
+build_library libsdl2-mixer "$(unpacked libsdl2-mixer)" -DBUILD_SHARED_LIBS=ON -DSDL2MIXER_VENDORED=OFF \
+  -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MP3=OFF \
+  -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_WAVE=ON
+# The tests' framework, from the sources Debian's googletest package ships.
+build_library googletest /usr/src/googletest -DBUILD_SHARED_LIBS=OFF -Dgtest_disable_pthreads=OFF
+
+# libepoxy builds with meson: WGL only, no EGL or GLX, no tests.
+echo "windows-prefix: $(basename "$(unpacked libepoxy)")" >&2
+cat >"$work/mingw.cross" <<CROSS
+[binaries]
+c = 'x86_64-w64-mingw32-gcc-posix'
+ar = 'x86_64-w64-mingw32-ar'
+strip = 'x86_64-w64-mingw32-strip'
+windres = 'x86_64-w64-mingw32-windres'
+pkg-config = 'false'
+
+[built-in options]
+c_link_args = ['-static-libgcc']
+
+[host_machine]
+system = 'windows'
+cpu_family = 'x86_64'
+cpu = 'x86_64'
+endian = 'little'
+CROSS
+{
+  meson setup "$work/build-epoxy" "$(unpacked libepoxy)" --cross-file "$work/mingw.cross" --prefix "$prefix" \
+    --buildtype release --default-library shared -Dtests=false -Degl=no -Dglx=no -Dx11=false -Ddocs=false &&
+    ninja -C "$work/build-epoxy" -j "$jobs" && meson install -C "$work/build-epoxy" --strip
+} >"$work/libepoxy.log" 2>&1 || fail "$work/libepoxy.log"
+
+touch "$prefix/.complete"
+echo "windows-prefix: built in $(($(date +%s) - started)) s" >&2
+echo "$prefix"

@@ -1,0 +1,214 @@
+#!/usr/bin/env python3
+"""The Windows installer and the installed game under wine, on a private
+Xvfb, driven by xdotool as a player would:
+
+  installed_game.py SETUP NATIVE_SIM GLYPHS
+
+The installer runs silently (/S) in a wine prefix of its own (a copy of
+VANTAR_WINE_TEMPLATE); it leaves the game, a Start-menu shortcut and an
+entry in the installed programs. The installed game, started in its folder
+as the shortcut starts it, prompt answered, shows the title's texts; a
+click starts the match, the racket follows the mouse, the arrows move the
+camera; all of it recorded with --record and --trace, and Escape ends it
+with status 0. The native vantar-sim replays the journal to the very same
+trace. On a driver without OpenGL 3.3 the game says so as on Linux. The
+silent uninstaller then leaves nothing of the game.
+"""
+import os
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "e2e"))
+import vantar_e2e as e2e  # noqa: E402
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+COPY_PREFIX = os.path.join(HERE, "..", "..", "windows", "wine_prefix_copy.sh")
+KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\VANTAR"
+
+
+class Wine:
+    """A wine prefix of its own, its programs on the Xvfb's display."""
+
+    def __init__(self, xvfb, folder):
+        self.prefix = os.path.join(folder, "prefix")
+        subprocess.run([COPY_PREFIX, os.environ["VANTAR_WINE_TEMPLATE"], self.prefix], check=True)
+        self.env = dict(xvfb.env, WINEPREFIX=self.prefix, WINEDEBUG="-all", LIBGL_ALWAYS_SOFTWARE="1",
+                        WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=;mshtml=")
+        user = os.path.join(self.prefix, "drive_c", "users", os.environ.get("USER") or "root")
+        if not os.path.isdir(user):
+            user = next(os.path.join(self.prefix, "drive_c", "users", name)
+                        for name in os.listdir(os.path.join(self.prefix, "drive_c", "users")) if name != "Public")
+        self.folder = os.path.join(user, "AppData", "Local", "Programs", "VANTAR")
+        self.shortcut = os.path.join(user, "AppData", "Roaming", "Microsoft", "Windows", "Start Menu", "Programs",
+                                     "VANTAR.lnk")
+
+    def run(self, *command, cwd=None):
+        """Runs a wine command and waits for every program of the prefix,
+        since an uninstaller hands its work to a copy of itself."""
+        result = subprocess.run(["wine", *command], env=self.env, cwd=cwd, capture_output=True, timeout=120)
+        subprocess.run(["wineserver", "-w"], env=self.env, timeout=120)
+        return result
+
+    def registered(self):
+        result = self.run("reg", "query", KEY)
+        return result.stdout.decode(errors="replace") if result.returncode == 0 else None
+
+    def stop(self):
+        subprocess.run(["wineserver", "-k"], env=self.env, capture_output=True)
+
+
+def windows_path(path):
+    """A file of this machine as the Windows programs name it (drive Z:)."""
+    return "Z:" + path.replace("/", "\\")
+
+
+def install(wine, setup):
+    result = wine.run(setup, "/S")
+    if result.returncode != 0:
+        raise e2e.Failure("the installer ended with status %d" % result.returncode)
+    for name in ("vantar.exe", "vantar-sim.exe", "tonebox.dll", "SDL2.dll", "uninstall.exe",
+                 os.path.join("data", "field.x"), os.path.join("data", "fonts", "DejaVuSansMono.ttf")):
+        if not os.path.isfile(os.path.join(wine.folder, name)):
+            raise e2e.Failure("the installer left no %s in %s" % (name, wine.folder))
+    if not os.path.isfile(wine.shortcut):
+        raise e2e.Failure("the installer made no Start-menu shortcut")
+    entry = wine.registered()
+    if not entry or "DisplayVersion" not in entry or "uninstall.exe" not in entry:
+        raise e2e.Failure("no entry with a version and an uninstaller in the installed programs: %s" % entry)
+
+
+def play(xvfb, wine, arguments, workdir):
+    """The installed game, recorded and traced: the title, a click, play,
+    the racket after the mouse, the camera after the arrows, Escape."""
+    # In a folder whose name is neither ASCII nor in any Windows code page
+    # but UTF-8: the game takes UTF-8 file names (its manifest).
+    folder = os.path.join(workdir, "Spiel ゲーム")
+    os.mkdir(folder)
+    journal = os.path.join(folder, "match.journal")
+    trace = os.path.join(folder, "match.trace")
+    texts = e2e.Texts(arguments.glyphs)
+    game = e2e.Game(wine.env, "wine", workdir, cwd=wine.folder,
+                    options=[os.path.join(wine.folder, "vantar.exe"), "--record", windows_path(journal),
+                             "--trace", windows_path(trace)])
+    try:
+        window = e2e.open_game_window(xvfb)
+        # Under a bare X server wine's window does not take the keyboard by
+        # itself (a window manager would give it).
+        xvfb.xdotool("windowfocus", "--sync", window)
+        first = e2e.wait_for("the title screen", lambda: (lambda shot: shot if e2e.shows(
+            texts, shot, e2e.TITLE_TEXTS[0]) else None)(e2e.screenshot(xvfb)), seconds=20)
+        for entry in e2e.TITLE_TEXTS:
+            wrong = e2e.read_text(texts, first, entry)
+            if wrong:
+                raise e2e.Failure("the title screen does not show " + wrong)
+
+        # The pointer is not put anywhere first: in relative mode a jump of
+        # the pointer is a movement, which would carry the racket off.
+        e2e.press_left_button(xvfb)
+        e2e.wait_for("the START banner", lambda: e2e.shows(texts, e2e.screenshot(xvfb), e2e.START_BANNER),
+                     seconds=8)
+        # The speed meter is not asked for: wine's OpenGL on a software
+        # renderer under a loaded test run may fall short of full speed.
+        e2e.wait_for_play(lambda: e2e.screenshot(xvfb), texts, full_speed=False)
+        # The racket a little back from the far end of its reach first, so
+        # that it has room to follow the mouse up.
+        xvfb.xdotool("mousemove_relative", "--", "0", "40")
+        e2e.time.sleep(0.5)
+        e2e.racket_follows_mouse(xvfb, lambda: e2e.screenshot(xvfb), e2e.screenshot(xvfb))
+        for key, measure, sign in (("Up", e2e.far_edge, -1), ("Left", e2e.table_width, +1)):
+            before = measure(e2e.screenshot(xvfb))
+            xvfb.xdotool("keydown", key)
+            e2e.time.sleep(0.4)
+            xvfb.xdotool("keyup", key)
+            e2e.time.sleep(0.2)
+            after = measure(e2e.screenshot(xvfb))
+            if sign * (after - before) < 8:
+                raise e2e.Failure("holding %s moved the camera's picture from %d to %d" % (key, before, after))
+        e2e.escape(xvfb, game, "in play")
+    finally:
+        game.stop()
+    return journal, trace
+
+
+def same_trace(arguments, journal, trace):
+    with open(trace, "rb") as traced:
+        expected = traced.read()
+    if b"\r" in expected:
+        raise e2e.Failure("the trace has CR LF lines, not the LF lines of Linux")
+    result = subprocess.run([arguments.sim, "--input", journal], capture_output=True, timeout=120)
+    if result.returncode != 0:
+        raise e2e.Failure("vantar-sim on the journal: status %d" % result.returncode)
+    if result.stdout != expected:
+        ours, theirs = result.stdout.splitlines(), expected.splitlines()
+        at = next((i for i, (a, b) in enumerate(zip(ours, theirs)) if a != b), min(len(ours), len(theirs)))
+        raise e2e.Failure("vantar-sim's output on the journal differs from the game's trace at line %d "
+                          "(%d lines against %d)" % (at + 1, len(ours), len(theirs)))
+    if expected.count(b"\n") < 100:
+        raise e2e.Failure("the trace has only %d lines" % expected.count(b"\n"))
+
+
+def without_opengl_33(xvfb, wine):
+    """On a driver that offers no OpenGL 3.3 (Mesa told to offer 2.1) the
+    installed game says so as on Linux: a box titled ERROR, one line on
+    stderr, status 1."""
+    env = dict(wine.env, MESA_GL_VERSION_OVERRIDE="2.1", MESA_GLSL_VERSION_OVERRIDE="120")
+    process = subprocess.Popen(["wine", os.path.join(wine.folder, "vantar.exe")], cwd=wine.folder, env=env,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    try:
+        for name, key in (("screen mode", "Escape"), ("ERROR", "Return")):
+            box = e2e.wait_for("the %s box without OpenGL 3.3" % name, lambda: xvfb.viewable_window_named(name),
+                               seconds=20)
+            xvfb.xdotool("windowfocus", "--sync", box)
+            xvfb.xdotool("key", key)
+        try:
+            _, said = process.communicate(timeout=20)
+        except subprocess.TimeoutExpired:
+            raise e2e.Failure("without OpenGL 3.3 the game did not end after its error box")
+        if process.returncode != 1 or said != "vantar: graphics start-up failed\n":
+            raise e2e.Failure("without OpenGL 3.3: status %d, stderr %r" % (process.returncode, said))
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+
+
+def uninstall(wine):
+    result = wine.run(os.path.join(wine.folder, "uninstall.exe"), "/S")
+    if result.returncode != 0:
+        raise e2e.Failure("the uninstaller ended with status %d" % result.returncode)
+    left = [path for path in (wine.folder, wine.shortcut) if os.path.exists(path)]
+    if left:
+        raise e2e.Failure("the uninstaller left %s" % ", ".join(left))
+    if wine.registered() is not None:
+        raise e2e.Failure("the uninstaller left the entry in the installed programs")
+
+
+def main():
+    import argparse
+    parser = argparse.ArgumentParser()
+    parser.add_argument("setup")
+    parser.add_argument("sim")
+    parser.add_argument("glyphs")
+    arguments = parser.parse_args()
+    with tempfile.TemporaryDirectory(prefix="vantar-windows-") as workdir:
+        xvfb = e2e.Xvfb()
+        wine = Wine(xvfb, workdir)
+        try:
+            install(wine, arguments.setup)
+            journal, trace = play(xvfb, wine, arguments, workdir)
+            same_trace(arguments, journal, trace)
+            without_opengl_33(xvfb, wine)
+            uninstall(wine)
+        except e2e.Failure as failure:
+            print("FAIL: %s" % failure)
+            return 1
+        finally:
+            wine.stop()
+            xvfb.stop()
+    print("installed, played, recorded and traced, replayed by vantar-sim, refused without OpenGL 3.3, uninstalled")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Runs a Windows program under wine the way the tests need it: in a wine
+# prefix of its own (a copy of the run's template, windows/wine_template.sh,
+# by windows/wine_prefix_copy.sh) under a temporary folder, so that nothing it
+# writes (an installer's shortcuts, registry entries) reaches the real home
+# folder or another test; with crash dialogs off, so that a crash fails at
+# once; with wine's menu builder off. The exit status is the program's.
+#
+#   wine_run.sh PROGRAM.exe [ARGUMENTS...]
+#
+#   VANTAR_WINE_TEMPLATE  the template prefix (required)
+#   VANTAR_WINE_DISPLAY   1: start a private Xvfb for the program (windows,
+#                         OpenGL); the display is picked free by Xvfb itself
+set -euo pipefail
+template=${VANTAR_WINE_TEMPLATE:?the template prefix (windows/wine_template.sh)}
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/vantar-wine.XXXXXX")
+export WINEPREFIX=$scratch/prefix
+xvfb=
+cleanup() {
+  WINEPREFIX=$scratch/prefix wineserver -k >/dev/null 2>&1 || true
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+"$(dirname "$0")/wine_prefix_copy.sh" "$template" "$WINEPREFIX"
+
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=;mshtml="
+if [ "${VANTAR_WINE_DISPLAY:-0}" = 1 ]; then
+  Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp >"$scratch/display" 2>/dev/null &
+  xvfb=$!
+  for _ in $(seq 100); do
+    [ -s "$scratch/display" ] && break
+    sleep 0.1
+  done
+  export DISPLAY=:$(head -1 "$scratch/display")
+  export LIBGL_ALWAYS_SOFTWARE=1
+fi
+status=0
+wine "$@" || status=$?
+exit "$status"
