@@ -104,7 +104,7 @@ TEST(SurfaceScale, WidensEvery16BitValueByRepeatingEachChannelsHighBits) {
     }
 }
 
-TEST(SurfaceScale, A16BitSurfaceScalesAsItsWidenedPicture) {
+TEST(SurfaceScale, A16BitPictureScalesAsItsWidenedPicture) {
     struct Case {
         int sourceWidth, sourceHeight, targetWidth, targetHeight;
     };
