@@ -3,18 +3,22 @@
 // and never without a fork; and where the OpenGL driver cannot be loaded
 // the rest of its work still runs and it still finishes (the fault tests
 // run the game with an OpenGL library that has no GLX in it, on a display).
+// A server that goes away while the driver is being loaded ends the run as
+// any lost display does, though the driver faults on the dead connection.
 // On a display the first frames are drawn after the work, with a context
 // like the game window's current. Each case runs in a child of its own: a
 // run has at most one warm-up.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <string>
 
+#include "platform/display_loss.h"
 #include "platform/prompt_warm_up.h"
 
 namespace {
@@ -103,6 +107,8 @@ pid_t startXvfb(std::string* display)
     if (pipe(ends) != 0) return 0;
     const pid_t server = fork();
     if (server == 0) {
+        // It goes with the process that started it, however that ends.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
         close(ends[0]);
         const std::string fd = std::to_string(ends[1]);
         execlp("Xvfb", "Xvfb", "-nolisten", "tcp", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
@@ -170,6 +176,25 @@ TEST(PromptWarmUp, OnADisplayTheFramesAreDrawnAfterTheWorkOnAGameWindowsContext)
                       : !drawing.size ? 7 : 0);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+TEST(PromptWarmUp, AServerGoneUnderTheDriversQuestionsIsALostDisplayNotAFault)
+{
+    EXPECT_EXIT(
+        {
+            std::string display;
+            const pid_t server = startXvfb(&display);
+            if (server == 0) std::exit(2);
+            setenv("DISPLAY", display.c_str(), 1);
+            setenv("SDL_OPENGL_LIBRARY", GLX_SERVER_GONE, 1);
+            watchDisplayLoss(nullptr);  // this process is the game's
+            armPromptWarmUp(true, countRun);
+            forkChild();
+            finishPromptWarmUp();
+            kill(server, SIGTERM);
+            std::exit(3);
+        },
+        ::testing::ExitedWithCode(1), "vantar: lost the connection to the display\n");
 }
 
 }  // namespace
