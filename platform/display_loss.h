@@ -17,3 +17,6 @@ void watchDisplayLoss(const char* driver);
 // SDL's Wayland video reports a compositor gone as a quit event: at each
 // one, the run ends here when the connection behind `window` has failed.
 void endIfDisplayLost(SDL_Window* window);
+// Ends the run as a lost display does: the line, then status 1 at once.
+// Safe in a signal handler.
+[[noreturn]] void endForLostDisplay();

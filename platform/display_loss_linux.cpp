@@ -15,18 +15,6 @@ struct WaylandDisplay;
 // The game's own process: a child forked for a box inherits the handler.
 pid_t gameProcess = 0;
 
-[[noreturn]] void endForLostDisplay()
-{
-    if (getpid() == gameProcess) {
-        static const char line[] = "vantar: lost the connection to the display\n";
-        const ssize_t written = write(STDERR_FILENO, line, sizeof line - 1);
-        (void)written;  // nowhere left to tell it
-    }
-    // Not exit: its clean-up would close the window and the sound on the
-    // dead connection, and Xlib would come back here from inside it.
-    _exit(1);
-}
-
 // Xlib calls it on the thread that found the connection broken; returning
 // would have Xlib end the process with a message of its own.
 int onXInputOutputError(XDisplay*) { endForLostDisplay(); }
@@ -43,6 +31,18 @@ Function* entryPoint(const char* library, const char* name)
 }
 
 }  // namespace
+
+void endForLostDisplay()
+{
+    if (getpid() == gameProcess) {
+        static const char line[] = "vantar: lost the connection to the display\n";
+        const ssize_t written = write(STDERR_FILENO, line, sizeof line - 1);
+        (void)written;  // nowhere left to tell it
+    }
+    // Not exit: its clean-up would close the window and the sound on the
+    // dead connection, and Xlib would come back here from inside it.
+    _exit(1);
+}
 
 void watchDisplayLoss(const char* driver)
 {

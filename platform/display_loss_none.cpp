@@ -2,6 +2,10 @@
 // canvas, the Windows desktop.
 #include "platform/display_loss.h"
 
+#include <cstdlib>
+
 void watchDisplayLoss(const char*) {}
 
 void endIfDisplayLost(SDL_Window*) {}
+
+void endForLostDisplay() { std::_Exit(1); }

@@ -4,10 +4,15 @@
 #include <X11/Xlib.h>
 #include <dlfcn.h>
 #include <pthread.h>
+#include <signal.h>
+#include <sys/socket.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <system_error>
 #include <thread>
+
+#include "platform/display_loss.h"
 
 namespace {
 
@@ -54,6 +59,48 @@ const char* glLibraryName()
     return named && *named ? named : "libGL.so.1";
 }
 
+// Mesa's GLX reads some of the X server's replies without checking them:
+// with the server gone in the middle of the warm-up's questions it faults
+// before Xlib can tell of the broken connection. A fault on the warm-up
+// thread while its connection is closed is that lost display, and ends the
+// run as one; any other fault goes on to the handler there was before.
+thread_local bool askingTheServer = false;
+int serverConnection = -1;
+struct sigaction faultHandlerBefore;
+bool faultGuardSet = false;
+
+bool serverConnectionClosed()
+{
+    char byte;
+    const ssize_t got = recv(serverConnection, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+}
+
+void onFault(int, siginfo_t*, void*)
+{
+    const int saved = errno;
+    if (askingTheServer && serverConnection >= 0 && serverConnectionClosed()) endForLostDisplay();
+    errno = saved;
+    // Returning runs the faulting instruction again, now for the handler
+    // before (the default's core dump, or a sanitizer's report).
+    sigaction(SIGSEGV, &faultHandlerBefore, nullptr);
+}
+
+void setFaultGuard()
+{
+    struct sigaction guard {};
+    guard.sa_sigaction = onFault;
+    guard.sa_flags = SA_SIGINFO;
+    sigemptyset(&guard.sa_mask);
+    faultGuardSet = sigaction(SIGSEGV, &guard, &faultHandlerBefore) == 0;
+}
+
+void dropFaultGuard()
+{
+    if (faultGuardSet) sigaction(SIGSEGV, &faultHandlerBefore, nullptr);
+    faultGuardSet = false;
+}
+
 void loadGlDriver()
 {
     hold.x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
@@ -66,6 +113,8 @@ void loadGlDriver()
     if (!openDisplay || !defaultScreen || !queryExtensions || !hold.closeDisplay) return;
     // The display SDL opens: the one $DISPLAY names.
     hold.display = openDisplay(nullptr);
+    auto* connectionNumber = entryPoint<int(XDisplay*)>(hold.x11, "XConnectionNumber");
+    if (hold.display && connectionNumber) serverConnection = connectionNumber(hold.display);
     // GLX sets up a connection's screens, and loads their driver, at the
     // first question asked on it.
     if (hold.display) queryExtensions(hold.display, defaultScreen(hold.display));
@@ -174,10 +223,15 @@ void startAfterFork()
     void (*work)() = arming.work;
     void (*draw)() = drawing;
     try {
+        if (x11) setFaultGuard();
         worker = std::thread([x11, work, draw] {
+            askingTheServer = x11;
             if (x11) loadGlDriver();
+            askingTheServer = false;
             if (work) work();
+            askingTheServer = x11;
             if (x11 && draw) drawFirstFrames(draw);
+            askingTheServer = false;
         });
     } catch (const std::system_error&) {
         // No thread to spare: start-up does all of it itself, as before.
@@ -212,6 +266,7 @@ void disarmPromptWarmUp()
 void finishPromptWarmUp()
 {
     if (worker.joinable()) worker.join();
+    dropFaultGuard();
 }
 
 void releasePromptWarmUp()

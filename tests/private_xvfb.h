@@ -1,6 +1,8 @@
 // A private X server for the tests that need a real one, on a free display
 // number that the server itself picks and reports (-displayfd).
 #pragma once
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +15,8 @@ inline pid_t startXvfb(std::string* display) {
     if (pipe(ends) != 0) return 0;
     const pid_t server = fork();
     if (server == 0) {
+        // It goes with the process that started it, however that ends.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
         close(ends[0]);
         const std::string fd = std::to_string(ends[1]);
         execlp("Xvfb", "Xvfb", "-nolisten", "tcp", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",

@@ -541,13 +541,23 @@ def racket_follows_mouse(xvfb, shoot, shot):
     x0, y0 = racket_centre(shot)
     for dx, dy, what in ((80, 0, "right"), (-160, 0, "left"), (0, -40, "up")):
         xvfb.xdotool("mousemove_relative", "--", str(dx), str(dy))
-        time.sleep(0.3)
-        x1, y1 = racket_centre(shoot())
-        step = {"right": x1 - x0, "left": x0 - x1, "up": y0 - y1}[what]
+        # A game slowed by a loaded machine (wine's most of all) may show
+        # the movement some frames later: the racket has a second to get
+        # there, and must then have gone the whole way.
+        deadline = time.monotonic() + 1.0
+        while True:
+            time.sleep(0.1)
+            x1, y1 = racket_centre(shoot())
+            step = {"right": x1 - x0, "left": x0 - x1, "up": y0 - y1}[what]
+            if step >= 15 or time.monotonic() > deadline:
+                break
         if step < 15:
             raise Failure("moving the mouse %s moved the racket by %.1f pixels that way "
                           "(from %.0f,%.0f to %.0f,%.0f)" % (what, step, x0, y0, x1, y1))
-        x0, y0 = x1, y1
+        # The racket may still be on its way: the next movement starts from
+        # where it comes to rest.
+        time.sleep(0.2)
+        x0, y0 = racket_centre(shoot())
 
 
 def far_edge(picture):

@@ -3,6 +3,8 @@
 // and never without a fork; and where the OpenGL driver cannot be loaded
 // the rest of its work still runs and it still finishes (the fault tests
 // run the game with an OpenGL library that has no GLX in it, on a display).
+// A server that goes away while the driver is being loaded ends the run as
+// any lost display does, though the driver faults on the dead connection.
 // On a display the first frames are drawn after the work, with a context
 // like the game window's current. Each case runs in a child of its own: a
 // run has at most one warm-up.
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/display_loss.h"
 #include "platform/prompt_warm_up.h"
 #include "tests/private_xvfb.h"
 
@@ -143,6 +146,25 @@ TEST(PromptWarmUp, OnADisplayTheFramesAreDrawnAfterTheWorkOnAGameWindowsContext)
                       : !drawing.size ? 7 : 0);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+TEST(PromptWarmUp, AServerGoneUnderTheDriversQuestionsIsALostDisplayNotAFault)
+{
+    EXPECT_EXIT(
+        {
+            std::string display;
+            const pid_t server = startXvfb(&display);
+            if (server == 0) std::exit(2);
+            setenv("DISPLAY", display.c_str(), 1);
+            setenv("SDL_OPENGL_LIBRARY", GLX_SERVER_GONE, 1);
+            watchDisplayLoss(nullptr);  // this process is the game's
+            armPromptWarmUp(true, countRun);
+            forkChild();
+            finishPromptWarmUp();
+            kill(server, SIGTERM);
+            std::exit(3);
+        },
+        ::testing::ExitedWithCode(1), "vantar: lost the connection to the display\n");
 }
 
 }  // namespace
