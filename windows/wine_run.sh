@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Runs a Windows program under wine the way the tests need it: in a wine
 # prefix of its own (a copy of the run's template, windows/wine_template.sh,
-# by windows/wine_prefix_copy.sh) under a temporary folder, so that nothing it
-# writes (an installer's shortcuts, registry entries) reaches the real home
-# folder or another test; with crash dialogs off, so that a crash fails at
-# once; with wine's menu builder off. The exit status is the program's.
+# by windows/wine_prefix_copy.sh) in a temporary folder beside the
+# template, so that nothing it writes (an installer's shortcuts, registry
+# entries) reaches the real home folder or another test; with crash
+# dialogs off, so that a crash fails at once; with wine's menu builder off. The exit status is the program's.
 #
 #   wine_run.sh PROGRAM.exe [ARGUMENTS...]
 #
@@ -13,7 +13,9 @@
 #                         OpenGL); the display is picked free by Xvfb itself
 set -euo pipefail
 template=${VANTAR_WINE_TEMPLATE:?the template prefix (windows/wine_template.sh)}
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/vantar-wine.XXXXXX")
+# Beside the template, on its file system, so that the copy can link
+# wine's DLLs rather than copy them.
+scratch=$(mktemp -d "$(dirname "$template")/vantar-wine.XXXXXX")
 export WINEPREFIX=$scratch/prefix
 xvfb=
 cleanup() {

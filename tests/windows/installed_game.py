@@ -191,7 +191,10 @@ def main():
     parser.add_argument("sim")
     parser.add_argument("glyphs")
     arguments = parser.parse_args()
-    with tempfile.TemporaryDirectory(prefix="vantar-windows-") as workdir:
+    # Beside the template, on its file system: the prefix's copy links
+    # wine's DLLs rather than copying them.
+    beside = os.path.dirname(os.path.abspath(os.environ["VANTAR_WINE_TEMPLATE"]))
+    with tempfile.TemporaryDirectory(prefix="vantar-windows-", dir=beside) as workdir:
         xvfb = e2e.Xvfb()
         wine = Wine(xvfb, workdir)
         try:
