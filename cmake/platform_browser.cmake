@@ -28,7 +28,7 @@ set(VANTAR_WINDOW_SYSTEM_SOURCES platform/window_system_sdl_browser.cpp platform
 set(VANTAR_WINDOW_SYSTEM_LIBRARIES)
 set(VANTAR_GAME_SOURCES app/main_browser.cpp app/tick_pacer.cpp)
 set(VANTAR_GAME_LIBRARIES tonebox)
-set(VANTAR_GL_SOURCES render/font_family_data.cpp)
+set(VANTAR_GL_SOURCES render/font_family_data.cpp render/window_surface_none.cpp)
 set(VANTAR_GL_LIBRARIES)
 set(VANTAR_TONEBOX_KIND STATIC)
 set(VANTAR_TONEBOX_SOURCES tonebox/tonebox_linked.cpp)

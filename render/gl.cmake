@@ -14,12 +14,13 @@ add_library(vantar_render_gl STATIC
   ${CMAKE_CURRENT_LIST_DIR}/gl_resources.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gl_render_target.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gl_present.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/window_surface.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gl_draw_cache.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gl_readback.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gl_font.cpp
   ${VANTAR_GL_SOURCES})
 target_include_directories(vantar_render_gl PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(vantar_render_gl PUBLIC
-  vantar_render_math vantar_picture_scale PkgConfig::SDL2 PkgConfig::SDL2_TTF ${VANTAR_GL_LIBRARIES})
+  vantar_render_math vantar_surface_scale PkgConfig::SDL2 PkgConfig::SDL2_TTF ${VANTAR_GL_LIBRARIES})
 # The mip chains come from the image decoders.
 target_link_libraries(vantar_render_gl PUBLIC vantar_render_loaders)

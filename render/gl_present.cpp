@@ -53,17 +53,16 @@ PresentArea presentArea(int drawableWidth, int drawableHeight, int backBufferWid
 // shows at the next update. False, with nothing changed, when the window
 // has no such surface or not in 32-bit colour.
 static bool scaleByProcessor(GlPresent* present, const GlRenderTarget& target, SDL_Window* window,
-                             const PresentArea& area, int drawableWidth, int drawableHeight) {
+                             const PresentArea& area, int drawableWidth, int drawableHeight,
+                             const ReferencePath& reference) {
     if (area.width <= 0 || area.height <= 0) return false;
-    SDL_Surface* surface = SDL_GetWindowSurface(window);
-    // A window surface of another kind stays that kind: given up for good.
-    present->processorScaleRefused = surface == nullptr || surface->format->BytesPerPixel != 4 ||
-                                     surface->format->Rmask != 0xff0000u || surface->format->Gmask != 0xff00u ||
-                                     surface->format->Bmask != 0xffu || SDL_MUSTLOCK(surface);
-    // One of another size is a resize on its way: this frame goes by the renderer.
-    if (present->processorScaleRefused || surface->w != drawableWidth || surface->h != drawableHeight) return false;
+    WindowImage surface;
+    const WindowImageAnswer answer =
+        nextWindowImage(&present->windowSurface, window, reference.surface, drawableWidth, drawableHeight, &surface);
+    present->processorScaleRefused = answer == WindowImageAnswer::Refused;
+    if (answer != WindowImageAnswer::Ready) return false;
     const int width = target.width, height = target.height;
-    if (!preparePictureScale(&present->pictureScale, width, height, area.width, area.height)) return false;
+    if (!prepareSurfaceScale(&present->surfaceScale, width, height, area.width, area.height)) return false;
     const std::size_t pixels = static_cast<std::size_t>(width) * height;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, target.framebuffer);
     const bool narrow = target.format == D3DFMT_R5G6B5;
@@ -75,24 +74,26 @@ static bool scaleByProcessor(GlPresent* present, const GlRenderTarget& target, S
         glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, present->narrowPixels.data());
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
     } else {
-        present->picturePixels.resize(pixels);
-        readArgbPixels(width, height, present->picturePixels.data());
+        present->backBufferPixels.resize(pixels);
+        readArgbPixels(width, height, present->backBufferPixels.data());
     }
-    // Black bars, once for each new window surface; the scaled back buffer
-    // covers the rest at every frame.
-    if (surface->pixels != present->clearedPixels || surface->w != present->clearedWidth ||
-        surface->h != present->clearedHeight) {
-        SDL_FillRect(surface, nullptr, 0);
-        present->clearedPixels = surface->pixels;
-        present->clearedWidth = surface->w;
-        present->clearedHeight = surface->h;
+    // Black bars, once for each new window image and again when the picture
+    // takes another place in it; the scaled back buffer covers the rest at
+    // every frame.
+    PresentArea& painted = present->barsPaintedFor[surface.image];
+    if (surface.fresh || painted.x != area.x || painted.y != area.y || painted.width != area.width ||
+        painted.height != area.height) {
+        for (int y = 0; y < surface.height; ++y)
+            std::memset(surface.pixels + static_cast<std::size_t>(y) * surface.pitch, 0,
+                        static_cast<std::size_t>(surface.width) * 4);
+        painted = area;
     }
-    const int pitch = surface->pitch / 4;
-    auto* corner = static_cast<std::uint32_t*>(surface->pixels) + static_cast<std::size_t>(area.y) * pitch + area.x;
+    const int pitch = surface.pitch;
+    auto* corner = surface.pixels + static_cast<std::size_t>(area.y) * pitch + area.x;
     if (narrow)
-        scaleRgb565Picture(&present->pictureScale, present->narrowPixels.data(), corner, pitch);
+        scaleRgb565ToSurface(&present->surfaceScale, present->narrowPixels.data(), corner, pitch);
     else
-        scalePicture(&present->pictureScale, present->picturePixels.data(), corner, pitch);
+        scaleToSurface(&present->surfaceScale, present->backBufferPixels.data(), corner, pitch);
     glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
     return true;
 }
@@ -109,7 +110,7 @@ static void copyToWindow(GlPresent* present, const GlRenderTarget& target, GlSta
     bool exact = area.width == width && area.height == height;
     present->surfacePresent = present->softwareRenderer && !exact && !reference.scale &&
                               !present->processorScaleRefused &&
-                              scaleByProcessor(present, target, window, area, drawableWidth, drawableHeight);
+                              scaleByProcessor(present, target, window, area, drawableWidth, drawableHeight, reference);
     if (present->surfacePresent) return;
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, target.framebuffer);
@@ -161,7 +162,7 @@ void presentFrame(GlPresent* present, const GlRenderTarget& target, GlStateCache
     present->surfacePresent = false;
     if (!target.direct) copyToWindow(present, target, cache, window, reference);
     if (present->surfacePresent)
-        SDL_UpdateWindowSurface(window);
+        showWindowImage(&present->windowSurface, window);
     else
         SDL_GL_SwapWindow(window);
 }

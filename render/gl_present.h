@@ -5,7 +5,8 @@
 // renderer, by the processor into the window surface, which the window
 // system then shows in place of a swap (a software renderer fills the
 // scaled copy of a full screen at several times the processor's cost).
-// Owns the copy's program and sampler and the processor's scaler; it reads
+// Owns the copy's program and sampler, the processor's scaler and the
+// window's memory it scales into (window_surface); it reads
 // the render target and, where it draws the copy, invalidates the state
 // cache.
 #pragma once
@@ -14,7 +15,9 @@
 
 #include "render/gl_api.h"
 #include "render/gl_reference_path.h"
-#include "render/picture_scale.h"
+#include "render/gl_readback.h"
+#include "render/surface_scale.h"
+#include "render/window_surface.h"
 
 struct GlRenderTarget;
 struct GlStateCache;
@@ -25,10 +28,10 @@ struct GlPresent {
     // the window, or one of another kind.
     bool softwareRenderer = false, processorScaleRefused = false;
     bool surfacePresent = false;    // the last Present showed the window surface
-    void* clearedPixels = nullptr;  // the window surface whose bars are black
-    int clearedWidth = 0, clearedHeight = 0;
-    PictureScale pictureScale;
-    std::vector<std::uint32_t> picturePixels;
+    WindowSurface windowSurface;
+    PresentArea barsPaintedFor[WindowImageKinds] = {};  // where each window image's bars are black
+    SurfaceScale surfaceScale;
+    std::vector<std::uint32_t> backBufferPixels;
     std::vector<std::uint16_t> narrowPixels;  // a 16-bit render target as read
 };
 

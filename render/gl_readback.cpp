@@ -35,21 +35,16 @@ bool readBackBuffer(IDirect3DDevice8* device, ImageData* image) {
 bool readWindow(IDirect3DDevice8* device, ImageData* image) {
     auto* ours = dynamic_cast<GlDevice*>(device);
     if (ours == nullptr || image == nullptr || !ours->makeCurrent()) return false;
-    if (ours->presenter.surfacePresent) {
-        SDL_Surface* surface = SDL_GetWindowSurface(ours->window);
-        if (surface == nullptr) return false;
-        image->width = static_cast<std::uint32_t>(surface->w);
-        image->height = static_cast<std::uint32_t>(surface->h);
-        image->pixels.resize(static_cast<std::size_t>(surface->w) * surface->h);
-        for (int y = 0; y < surface->h; ++y)
-            std::memcpy(image->pixels.data() + static_cast<std::size_t>(y) * surface->w,
-                        static_cast<const std::uint8_t*>(surface->pixels) + static_cast<std::size_t>(y) * surface->pitch,
-                        static_cast<std::size_t>(surface->w) * 4);
-        return true;
-    }
+    if (ours->presenter.surfacePresent) return readShownWindow(&ours->presenter.windowSurface, ours->window, image);
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(ours->window, &w, &h);
     return readFramebuffer(*ours, 0, w, h, image);
+}
+
+const char* shownWindowMemory(IDirect3DDevice8* device) {
+    auto* ours = dynamic_cast<GlDevice*>(device);
+    if (ours == nullptr || !ours->presenter.surfacePresent) return "";
+    return windowSurfaceKind(ours->presenter.windowSurface);
 }
 
 void finishDrawing(IDirect3DDevice8* device) {

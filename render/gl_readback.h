@@ -19,6 +19,11 @@ bool readBackBuffer(IDirect3DDevice8* device, ImageData* image);
 // its bars. False when there is no such device or GL reports an error.
 bool readWindow(IDirect3DDevice8* device, ImageData* image);
 
+// Which memory the last Present showed the window from: "own" for one of
+// the game's own pair of window images shared with the display server,
+// "sdl" for SDL's window surface, "" for neither (a swap).
+const char* shownWindowMemory(IDirect3DDevice8* device);
+
 // Waits until everything the device was asked to draw is drawn (the
 // software renderer works behind the caller), for timing whole frames.
 void finishDrawing(IDirect3DDevice8* device);

@@ -9,7 +9,7 @@ ReferencePath referencePathOf(const char* asked) {
         return words.find(word) != std::string::npos || words.find("all") != std::string::npos;
     };
     return ReferencePath{has("shaders"), has("copy"), has("clear"), has("blend"),
-                         has("blit"),    has("scale"), has("repeat")};
+                         has("blit"),    has("scale"), has("repeat"), has("surface")};
 }
 
 ReferencePath referencePathFromEnvironment() { return referencePathOf(std::getenv("VANTAR_GL_PREVIOUS")); }

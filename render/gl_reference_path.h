@@ -19,13 +19,16 @@
 //              (gl_present)
 //   "scale"    a scaled copy drawn by a software renderer rather than by the
 //              processor into the window surface (gl_present)
+//   "surface"  SDL's window surface for the processor's scaled copy, not
+//              the game's own pair of images shared with the X server
+//              (gl_present, window_surface)
 //   "repeat"   no draw cache: a draw repeated unchanged is shaded again
 //              every frame (gl_draw_cache)
 //   "all"      every one of them
 #pragma once
 
 struct ReferencePath {
-    bool shaders, copy, clear, blend, blit, scale, drawCache;
+    bool shaders, copy, clear, blend, blit, scale, drawCache, surface;
 };
 
 // The parts named in `words` (any separators; nullptr or "" for none).

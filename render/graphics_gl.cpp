@@ -49,7 +49,8 @@ bool GlDevice::initialise() {
 }
 
 void GlDevice::destroy() {
-    stopPictureScale(&presenter.pictureScale);
+    stopSurfaceScale(&presenter.surfaceScale);
+    releaseWindowSurface(&presenter.windowSurface);
     if (context != nullptr && makeCurrent()) {
         destroyBackBuffer();
         glUseProgram(0);

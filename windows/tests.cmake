@@ -52,7 +52,7 @@ windows_test(loaders_test SOURCES ${tests}/loaders/bmp_test.cpp ${tests}/loaders
   ${tests}/loaders/graphics_loaders_test.cpp LIBRARIES vantar_render_loaders vantar_render_recording)
 windows_test(shipped_assets_test SOURCES ${tests}/loaders/shipped_assets_test.cpp LIBRARIES vantar_render_loaders)
 windows_test(render_math_test SOURCES ${tests}/render/graphics_math_test.cpp LIBRARIES vantar_render_math)
-windows_test(picture_scale_test SOURCES ${tests}/render/picture_scale_test.cpp LIBRARIES vantar_picture_scale)
+windows_test(surface_scale_test SOURCES ${tests}/render/surface_scale_test.cpp LIBRARIES vantar_surface_scale)
 windows_test(render_tests SOURCES ${tests}/render/graphics_resources_test.cpp ${tests}/render/scene_test.cpp
   ${tests}/render/overlay_test.cpp LIBRARIES vantar_render vantar_render_recording vantar_platform_scripted)
 
@@ -107,6 +107,7 @@ add_test(NAME windows_resources
 # stops the configuration, rather than being left out unseen.
 set(not_on_windows
   ${tests}/loaders/assimp_cross_check_test.cpp   # assimp is not in the Windows prefix
+  ${tests}/graphics_gl/gl_window_images_test.cpp # window images shared with an X server
   ${tests}/platform/prompt_warm_up_test.cpp      # the Linux twin of the warm-up
   ${tests}/platform/window_system_sdl_test.cpp   # the Linux twin's display and compose-table checks
   ${tests}/platform/process_signals_test.cpp)    # POSIX signals

@@ -1,8 +1,9 @@
 /* frame_trace: an LD_PRELOAD library that times the real game from outside.
  *
  * It stands in front of SDL's SDL_GL_SwapWindow and SDL_UpdateWindowSurface
- * (every presented frame: a swap, or the window's memory shown when the
- * picture was scaled into it),
+ * and Xlib's XShmPutImage (every presented frame: a swap, or the window's
+ * memory shown when the picture was scaled into it, SDL's window surface or
+ * one of the game's own pair of images shared with the X server),
  * SDL_PollEvent (the message peeks that begin each pass of the main loop)
  * and SDL_ShowMessageBox (the screen-mode prompt), notes the monotonic clock
  * at each, and at exit writes them with the peak resident size to the file
@@ -97,6 +98,11 @@ TIMED(int, TTF_Init, NULL, (void), ())
 TIMED(int, Mix_OpenAudioDevice, "libSDL2_mixer-2.0.so.0", (int f, unsigned short a, int c, int s, const char* d, int m),
       (f, a, c, s, d, m))
 
+/* Set within SDL's presents: their puts (Mesa's swap of a software-rendered
+ * window, SDL's window surface) are theirs, counted once as the present
+ * they are part of. */
+static __thread int inSdlPresent;
+
 static void presented(long long begin)
 {
     if (frameCount < MostFrames) {
@@ -111,7 +117,9 @@ void SDL_GL_SwapWindow(void* window)
     static void (*real)(void*);
     long long begin = now();
     if (!real) real = (void (*)(void*))dlsym(RTLD_NEXT, "SDL_GL_SwapWindow");
+    inSdlPresent = 1;
     real(window);
+    inSdlPresent = 0;
     presented(begin);
 }
 
@@ -121,8 +129,26 @@ int SDL_UpdateWindowSurface(void* window)
     long long begin = now();
     int result;
     if (!real) real = (int (*)(void*))dlsym(RTLD_NEXT, "SDL_UpdateWindowSurface");
+    inSdlPresent = 1;
     result = real(window);
+    inSdlPresent = 0;
     presented(begin);
+    return result;
+}
+
+/* The game's own window images: the put alone, which returns before the
+ * server has copied the image. */
+int XShmPutImage(void* display, unsigned long drawable, void* gc, void* image, int sourceX, int sourceY, int x, int y,
+                 unsigned width, unsigned height, int sendEvent)
+{
+    static int (*real)(void*, unsigned long, void*, void*, int, int, int, int, unsigned, unsigned, int);
+    long long begin = now();
+    int result;
+    if (!real)
+        real = (int (*)(void*, unsigned long, void*, void*, int, int, int, int, unsigned, unsigned, int))dlsym(
+            RTLD_NEXT, "XShmPutImage");
+    result = real(display, drawable, gc, image, sourceX, sourceY, x, y, width, height, sendEvent);
+    if (!inSdlPresent) presented(begin);
     return result;
 }
 

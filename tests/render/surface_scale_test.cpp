@@ -1,4 +1,4 @@
-#include "render/picture_scale.h"
+#include "render/surface_scale.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ double filtered(const std::vector<std::uint32_t>& source, int sourceWidth, int s
            (texel(left, bottom) * (1 - across) + texel(right, bottom) * across) * down;
 }
 
-TEST(PictureScale, EveryPixelIsWithinOneLevelOfExactLinearFiltering) {
+TEST(SurfaceScale, EveryPixelIsWithinOneLevelOfExactLinearFiltering) {
     struct Case {
         int sourceWidth, sourceHeight, targetWidth, targetHeight;
     };
@@ -48,20 +48,20 @@ TEST(PictureScale, EveryPixelIsWithinOneLevelOfExactLinearFiltering) {
         const int pitch = c.targetWidth + 3;
         const std::uint32_t border = 0x5a5a5a5au;
         std::vector<std::uint32_t> target(static_cast<std::size_t>(pitch) * c.targetHeight, border);
-        PictureScale scale;
-        ASSERT_TRUE(preparePictureScale(&scale, c.sourceWidth, c.sourceHeight, c.targetWidth, c.targetHeight));
-        // On two lanes (where there are two processors), and again on one
-        // in two bands: the same pixels.
-        scalePicture(&scale, source.data(), target.data(), pitch);
+        SurfaceScale scale;
+        ASSERT_TRUE(prepareSurfaceScale(&scale, c.sourceWidth, c.sourceHeight, c.targetWidth, c.targetHeight));
+        // On two worker threads (where there are two processors), and again
+        // on one in two bands: the same pixels.
+        scaleToSurface(&scale, source.data(), target.data(), pitch);
         std::vector<std::uint32_t> banded(target.size(), border);
         const int middle = c.targetHeight / 3;
-        scalePictureRows(&scale, 1, source.data(), banded.data(), pitch, 0, middle);
-        scalePictureRows(&scale, 1, source.data(), banded.data(), pitch, middle, c.targetHeight);
+        scaleToSurfaceRows(&scale, 1, source.data(), banded.data(), pitch, 0, middle);
+        scaleToSurfaceRows(&scale, 1, source.data(), banded.data(), pitch, middle, c.targetHeight);
         // And with 128-bit vectors only, where the processor has wider ones.
         std::vector<std::uint32_t> narrower(target.size(), border);
         scale.avx2 = false;
-        scalePictureRows(&scale, 0, source.data(), narrower.data(), pitch, 0, c.targetHeight);
-        stopPictureScale(&scale);
+        scaleToSurfaceRows(&scale, 0, source.data(), narrower.data(), pitch, 0, c.targetHeight);
+        stopSurfaceScale(&scale);
         ASSERT_EQ(banded, target);
         ASSERT_EQ(narrower, target);
         int worst = 0;
@@ -90,7 +90,7 @@ TEST(PictureScale, EveryPixelIsWithinOneLevelOfExactLinearFiltering) {
     }
 }
 
-TEST(PictureScale, WidensEvery16BitValueByRepeatingEachChannelsHighBits) {
+TEST(SurfaceScale, WidensEvery16BitValueByRepeatingEachChannelsHighBits) {
     // Every value, and three more so that the last pixels take the scalar tail.
     std::vector<std::uint16_t> narrow(65536 + 3);
     for (std::size_t i = 0; i < narrow.size(); ++i) narrow[i] = static_cast<std::uint16_t>(i * 40503u);
@@ -104,7 +104,7 @@ TEST(PictureScale, WidensEvery16BitValueByRepeatingEachChannelsHighBits) {
     }
 }
 
-TEST(PictureScale, A16BitPictureScalesAsItsWidenedPicture) {
+TEST(SurfaceScale, A16BitPictureScalesAsItsWidenedPicture) {
     struct Case {
         int sourceWidth, sourceHeight, targetWidth, targetHeight;
     };
@@ -120,25 +120,25 @@ TEST(PictureScale, A16BitPictureScalesAsItsWidenedPicture) {
         const int pitch = c.targetWidth + 1;
         const std::size_t size = static_cast<std::size_t>(pitch) * c.targetHeight;
         std::vector<std::uint32_t> fromWide(size, 0), fromNarrow(size, 0), banded(size, 0);
-        PictureScale scale;
-        ASSERT_TRUE(preparePictureScale(&scale, c.sourceWidth, c.sourceHeight, c.targetWidth, c.targetHeight));
-        scalePicture(&scale, wide.data(), fromWide.data(), pitch);
-        scaleRgb565Picture(&scale, narrow.data(), fromNarrow.data(), pitch);
+        SurfaceScale scale;
+        ASSERT_TRUE(prepareSurfaceScale(&scale, c.sourceWidth, c.sourceHeight, c.targetWidth, c.targetHeight));
+        scaleToSurface(&scale, wide.data(), fromWide.data(), pitch);
+        scaleRgb565ToSurface(&scale, narrow.data(), fromNarrow.data(), pitch);
         const int middle = c.targetHeight / 3;
-        scaleRgb565PictureRows(&scale, 1, narrow.data(), banded.data(), pitch, 0, middle);
-        scaleRgb565PictureRows(&scale, 0, narrow.data(), banded.data(), pitch, middle, c.targetHeight);
-        stopPictureScale(&scale);
+        scaleRgb565ToSurfaceRows(&scale, 1, narrow.data(), banded.data(), pitch, 0, middle);
+        scaleRgb565ToSurfaceRows(&scale, 0, narrow.data(), banded.data(), pitch, middle, c.targetHeight);
+        stopSurfaceScale(&scale);
         EXPECT_EQ(fromNarrow, fromWide);
         EXPECT_EQ(banded, fromWide);
     }
 }
 
-TEST(PictureScale, RefusesPicturesTooSmallToFilter) {
-    PictureScale scale;
-    EXPECT_FALSE(preparePictureScale(&scale, 1, 600, 1920, 1080));
-    EXPECT_FALSE(preparePictureScale(&scale, 800, 1, 1920, 1080));
-    EXPECT_FALSE(preparePictureScale(&scale, 800, 600, 0, 1080));
-    EXPECT_TRUE(preparePictureScale(&scale, 2, 2, 1, 1));
+TEST(SurfaceScale, RefusesPicturesTooSmallToFilter) {
+    SurfaceScale scale;
+    EXPECT_FALSE(prepareSurfaceScale(&scale, 1, 600, 1920, 1080));
+    EXPECT_FALSE(prepareSurfaceScale(&scale, 800, 1, 1920, 1080));
+    EXPECT_FALSE(prepareSurfaceScale(&scale, 800, 600, 0, 1080));
+    EXPECT_TRUE(prepareSurfaceScale(&scale, 2, 2, 1, 1));
 }
 
 }  // namespace

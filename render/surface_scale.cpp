@@ -1,4 +1,4 @@
-#include "render/picture_scale.h"
+#include "render/surface_scale.h"
 
 #include <algorithm>
 #include <cstring>
@@ -33,7 +33,7 @@ void samplePosition(int i, int sourceSize, int targetSize, int* first, int* weig
 // The first pass: source row `y` spread to the target's width, each channel
 // texel * (1 - w) + next * w in 1/256 levels, which fits 16 bits unsigned
 // (255 * 256 at most) and loses nothing.
-void spreadRow(const PictureScale& scale, const std::uint32_t* sourceRow, std::uint16_t* out) {
+void spreadRow(const SurfaceScale& scale, const std::uint32_t* sourceRow, std::uint16_t* out) {
     const std::uint16_t* weights = scale.columnWeights.data();
     int x = 0;
 #if defined(__SSE2__)
@@ -97,7 +97,7 @@ void blendRows(const std::uint16_t* upper, const std::uint16_t* lower, int weigh
 
 // Two columns' texel pairs, widened to 16 bits and weighted: each 128-bit
 // lane holds one column's texel and next; their sum is the lane's low half.
-AVX2_CODE inline __m256i weightedPairs(const PictureScale& scale, const std::uint32_t* sourceRow, int at) {
+AVX2_CODE inline __m256i weightedPairs(const SurfaceScale& scale, const std::uint32_t* sourceRow, int at) {
     __m128i pairs = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(sourceRow + scale.column[at])),
                                        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(sourceRow + scale.column[at + 1])));
     __m256i weighted =
@@ -106,7 +106,7 @@ AVX2_CODE inline __m256i weightedPairs(const PictureScale& scale, const std::uin
     return _mm256_add_epi16(weighted, _mm256_srli_si256(weighted, 8));
 }
 
-AVX2_CODE void spreadRowAvx2(const PictureScale& scale, const std::uint32_t* sourceRow, std::uint16_t* out) {
+AVX2_CODE void spreadRowAvx2(const SurfaceScale& scale, const std::uint32_t* sourceRow, std::uint16_t* out) {
     const std::uint16_t* weights = scale.columnWeights.data();
     int x = 0;
     for (; x + 4 <= scale.targetWidth; x += 4) {
@@ -180,7 +180,7 @@ void widenRgb565(const std::uint16_t* source, std::uint32_t* target, std::size_t
     }
 }
 
-bool preparePictureScale(PictureScale* scale, int sourceWidth, int sourceHeight, int targetWidth,
+bool prepareSurfaceScale(SurfaceScale* scale, int sourceWidth, int sourceHeight, int targetWidth,
                          int targetHeight) {
     if (sourceWidth < 2 || sourceHeight < 2 || targetWidth < 1 || targetHeight < 1) return false;
     if (scale->sourceWidth == sourceWidth && scale->sourceHeight == sourceHeight &&
@@ -210,8 +210,8 @@ bool preparePictureScale(PictureScale* scale, int sourceWidth, int sourceHeight,
         samplePosition(y, sourceHeight, targetHeight, &scale->row[y], &weight);
         scale->rowWeight[y] = static_cast<std::uint16_t>(weight);
     }
-    for (auto& lane : scale->spread) lane.assign(static_cast<std::size_t>(targetWidth) * 8, 0);
-    for (auto& lane : scale->widened) lane.clear();  // made on a 16-bit picture's first use
+    for (auto& perWorker : scale->spread) perWorker.assign(static_cast<std::size_t>(targetWidth) * 8, 0);
+    for (auto& perWorker : scale->widened) perWorker.clear();  // made on a 16-bit picture's first use
     return true;
 }
 
@@ -224,21 +224,21 @@ struct Source {
     const std::uint16_t* narrow;
 };
 
-const std::uint32_t* sourceRow(PictureScale* scale, int lane, Source source, int y) {
+const std::uint32_t* sourceRow(SurfaceScale* scale, int worker, Source source, int y) {
     const std::size_t offset = static_cast<std::size_t>(y) * scale->sourceWidth;
     if (source.wide) return source.wide + offset;
-    std::vector<std::uint32_t>& row = scale->widened[lane];
+    std::vector<std::uint32_t>& row = scale->widened[worker];
     row.resize(static_cast<std::size_t>(scale->sourceWidth));
     widenRgb565(source.narrow + offset, row.data(), row.size());
     return row.data();
 }
 
-void scaleRows(PictureScale* scale, int lane, Source source, std::uint32_t* target, int targetPitch, int firstRow,
+void scaleRows(SurfaceScale* scale, int worker, Source source, std::uint32_t* target, int targetPitch, int firstRow,
                int endRow) {
     firstRow = std::max(firstRow, 0);
     endRow = std::min(endRow, scale->targetHeight);
     const std::size_t spreadSize = static_cast<std::size_t>(scale->targetWidth) * 4;
-    std::uint16_t* spread[2] = {scale->spread[lane].data(), scale->spread[lane].data() + spreadSize};
+    std::uint16_t* spread[2] = {scale->spread[worker].data(), scale->spread[worker].data() + spreadSize};
     int spreadRows[2] = {-1, -1};  // the source row each buffer holds
     for (int y = firstRow; y < endRow; ++y) {
         const int upper = scale->row[y];
@@ -248,7 +248,7 @@ void scaleRows(PictureScale* scale, int lane, Source source, std::uint32_t* targ
             const int wanted = upper + i;
             if (spreadRows[0] == wanted || spreadRows[1] == wanted) continue;
             const int free = spreadRows[0] == upper || spreadRows[0] == upper + 1 ? 1 : 0;
-            const std::uint32_t* row = sourceRow(scale, lane, source, wanted);
+            const std::uint32_t* row = sourceRow(scale, worker, source, wanted);
 #if defined(VANTAR_SCALE_AVX2)
             if (scale->avx2) spreadRowAvx2(*scale, row, spread[free]);
             else
@@ -268,19 +268,19 @@ void scaleRows(PictureScale* scale, int lane, Source source, std::uint32_t* targ
 
 }  // namespace
 
-void scalePictureRows(PictureScale* scale, int lane, const std::uint32_t* source, std::uint32_t* target,
-                      int targetPitch, int firstRow, int endRow) {
-    scaleRows(scale, lane, Source{source, nullptr}, target, targetPitch, firstRow, endRow);
+void scaleToSurfaceRows(SurfaceScale* scale, int worker, const std::uint32_t* source, std::uint32_t* target,
+                        int targetPitch, int firstRow, int endRow) {
+    scaleRows(scale, worker, Source{source, nullptr}, target, targetPitch, firstRow, endRow);
 }
 
-void scaleRgb565PictureRows(PictureScale* scale, int lane, const std::uint16_t* source, std::uint32_t* target,
-                            int targetPitch, int firstRow, int endRow) {
-    scaleRows(scale, lane, Source{nullptr, source}, target, targetPitch, firstRow, endRow);
+void scaleRgb565ToSurfaceRows(SurfaceScale* scale, int worker, const std::uint16_t* source, std::uint32_t* target,
+                              int targetPitch, int firstRow, int endRow) {
+    scaleRows(scale, worker, Source{nullptr, source}, target, targetPitch, firstRow, endRow);
 }
 
 namespace {
 
-void runSecondLane(PictureScale* scale) {
+void runSecondWorker(SurfaceScale* scale) {
     std::unique_lock<std::mutex> held(scale->lock);
     for (;;) {
         scale->changed.wait(held, [scale] { return scale->jobWaiting || scale->stopping; });
@@ -294,11 +294,11 @@ void runSecondLane(PictureScale* scale) {
     }
 }
 
-void scaleOnLanes(PictureScale* scale, Source source, std::uint32_t* target, int targetPitch) {
+void scaleOnWorkers(SurfaceScale* scale, Source source, std::uint32_t* target, int targetPitch) {
     const int rows = scale->targetHeight;
     // Asked once, not at every picture: the count is a question to the system.
-    if (scale->lanes == 0) scale->lanes = std::thread::hardware_concurrency() >= 2 ? 2 : 1;
-    if (!scale->helper.joinable() && scale->lanes == 2) scale->helper = std::thread(runSecondLane, scale);
+    if (scale->workerThreads == 0) scale->workerThreads = std::thread::hardware_concurrency() >= 2 ? 2 : 1;
+    if (!scale->helper.joinable() && scale->workerThreads == 2) scale->helper = std::thread(runSecondWorker, scale);
     if (!scale->helper.joinable() || rows < 2) {
         scaleRows(scale, 0, source, target, targetPitch, 0, rows);
         return;
@@ -322,15 +322,15 @@ void scaleOnLanes(PictureScale* scale, Source source, std::uint32_t* target, int
 
 }  // namespace
 
-void scalePicture(PictureScale* scale, const std::uint32_t* source, std::uint32_t* target, int targetPitch) {
-    scaleOnLanes(scale, Source{source, nullptr}, target, targetPitch);
+void scaleToSurface(SurfaceScale* scale, const std::uint32_t* source, std::uint32_t* target, int targetPitch) {
+    scaleOnWorkers(scale, Source{source, nullptr}, target, targetPitch);
 }
 
-void scaleRgb565Picture(PictureScale* scale, const std::uint16_t* source, std::uint32_t* target, int targetPitch) {
-    scaleOnLanes(scale, Source{nullptr, source}, target, targetPitch);
+void scaleRgb565ToSurface(SurfaceScale* scale, const std::uint16_t* source, std::uint32_t* target, int targetPitch) {
+    scaleOnWorkers(scale, Source{nullptr, source}, target, targetPitch);
 }
 
-void stopPictureScale(PictureScale* scale) {
+void stopSurfaceScale(SurfaceScale* scale) {
     if (!scale->helper.joinable()) return;
     {
         std::lock_guard<std::mutex> held(scale->lock);
