@@ -6,44 +6,16 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "app/file_names.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-// Making a file in a folder takes writing it and passing through it; the
-// Windows C library knows only the first and refuses X_OK.
-#ifdef _WIN32
-constexpr int FolderAccess = W_OK;
-#else
-constexpr int FolderAccess = W_OK | X_OK;
-#endif
-
-// File names are UTF-8 on both systems (the Windows programs' manifest
-// makes them so, for the C library's calls); std::filesystem takes a narrow
-// name on Windows in another encoding unless told it is UTF-8.
-fs::path pathOf(const char* name)
-{
-#ifdef _WIN32
-    return fs::path(std::u8string(reinterpret_cast<const char8_t*>(name)));
-#else
-    return fs::path(name);
-#endif
-}
-
-std::string nameOf(const fs::path& path)
-{
-#ifdef _WIN32
-    const std::u8string name = path.u8string();
-    return std::string(name.begin(), name.end());
-#else
-    return path.string();
-#endif
-}
-
 bool isFolder(const char* path)
 {
     std::error_code error;
-    return fs::is_directory(pathOf(path), error);
+    return fs::is_directory(pathOfName(path), error);
 }
 
 }  // namespace
@@ -51,13 +23,13 @@ bool isFolder(const char* path)
 bool sameFile(const char* first, const char* second)
 {
     std::error_code error;
-    const bool same = fs::equivalent(pathOf(first), pathOf(second), error);
+    const bool same = fs::equivalent(pathOfName(first), pathOfName(second), error);
     if (!error) return same;
     // Neither exists: the same folder and the same name would be one file.
     std::error_code firstError;
     std::error_code secondError;
-    const fs::path firstPlace = fs::weakly_canonical(pathOf(first), firstError);
-    const fs::path secondPlace = fs::weakly_canonical(pathOf(second), secondError);
+    const fs::path firstPlace = fs::weakly_canonical(pathOfName(first), firstError);
+    const fs::path secondPlace = fs::weakly_canonical(pathOfName(second), secondError);
     return !firstError && !secondError && firstPlace == secondPlace;
 }
 
@@ -67,9 +39,9 @@ int writeProblem(const char* path)
     if (access(path, F_OK) == 0) return access(path, W_OK) == 0 ? 0 : errno;
     if (errno != ENOENT) return errno;
     // Not there yet: its folder must take a new file.
-    fs::path folder = pathOf(path).parent_path();
+    fs::path folder = pathOfName(path).parent_path();
     if (folder.empty()) folder = ".";
-    if (access(nameOf(folder).c_str(), FolderAccess) == 0) return 0;
+    if (access(nameOfPath(folder).c_str(), folderAccessMode()) == 0) return 0;
     return errno;
 }
 

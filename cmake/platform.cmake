@@ -12,6 +12,7 @@
 # Each list sets:
 #   VANTAR_DYNLIB_SOURCES, _LIBRARIES      run-time loading (platform/dynamic_library.h)
 #   VANTAR_TIMER_SOURCES                   the game's clock (platform/timer.h)
+#   VANTAR_FILE_NAMES_SOURCES              command-line file names (app/file_names.h)
 #   VANTAR_WINDOW_SYSTEM_SOURCES, _LIBRARIES  the SDL window layer's platform part
 #                                          (window_system_sdl_platform.h), the
 #                                          prompt's warm-up (prompt_warm_up.h), what
@@ -41,6 +42,6 @@ if(NOT EXISTS ${platform_list})
 endif()
 include(${platform_list})
 
-foreach(part DYNLIB TIMER WINDOW_SYSTEM GAME GL TONEBOX)
+foreach(part DYNLIB TIMER FILE_NAMES WINDOW_SYSTEM GAME GL TONEBOX)
   list(TRANSFORM VANTAR_${part}_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/)
 endforeach()
