@@ -41,9 +41,12 @@ SANITIZED = bool(os.environ.get("VANTAR_E2E_SANITIZED"))
 # The ending's whole budget, from the signal to the exit (the sanitized
 # game checks its memory for leaks on the way out).
 ENDING_SECONDS = 3.0 if SANITIZED else 1.0
-# The marker's time before the end, and the share of its ticks the game must
-# have played in it (the machine may hold it below full speed).
+# The marker's time before the end; the time of play before the marker that
+# the game's pace is taken from (a loaded machine holds it below full
+# speed); the share of the ticks that pace gives the marker's time that the
+# journal must hold after the marker.
 MARKER_SECONDS = 1.5
+PACE_SECONDS = 1.0
 SPEED_SHARE = 0.3 if SANITIZED else 0.7
 UP = 2  # the journal's bit for the Up arrow
 # Lines on the game's standard error that are not the game's: libdecor's
@@ -142,9 +145,11 @@ def signal_at_prompt(display, arguments, workdir, sig, prompt_shown, timings):
               prompt_shown, timings)
 
 
-def ticks_after_marker(arguments, workdir, marked_at, ended_at, what):
+def ticks_after_marker(arguments, workdir, played_at, marked_at, ended_at, what):
     """The journal against the trace and against the time played after the
-    marker: every tick played is in both."""
+    marker: every tick played is in both. The game's own pace between the
+    start of play and the marker (a loaded machine holds it below full
+    speed) says how many ticks the time after the marker holds."""
     path = os.path.join(workdir, "end.journal")
     recorded = journal.read(path)
     traced = journal.read(os.path.join(workdir, "end.trace"))
@@ -155,20 +160,27 @@ def ticks_after_marker(arguments, workdir, marked_at, ended_at, what):
     if not marked:
         raise Failure("after %s the journal lacks the marker" % what)
     after = len(ticks) - marked[0] - 1
-    least = int((ended_at - marked_at) * TICKS_PER_SECOND * SPEED_SHARE)
+    first_play = next(int(state[0]) for state in (line.split() for line in journal.state_lines(traced))
+                      if state[3] == "2")
+    pace = min(TICKS_PER_SECOND, (marked[0] - first_play) / (marked_at - played_at))
+    least = int((ended_at - marked_at) * pace * SPEED_SHARE)
     if after < least:
-        raise Failure("after %s the journal holds %d ticks after the marker, of %.2f s played"
-                      % (what, after, ended_at - marked_at))
+        raise Failure("after %s the journal holds %d ticks after the marker, of %.2f s played at %.0f ticks a second"
+                      % (what, after, ended_at - marked_at, pace))
     journal.expect_same("vantar-sim's output on the journal after " + what,
                         journal.simulate(arguments.sim, path), traced)
 
 
 def into_play(workdir, click):
-    """From the title screen into play, as the trace shows it."""
+    """From the title screen into play, as the trace shows it, and a second
+    of play to take the game's pace by; the time play was seen to begin."""
     trace = os.path.join(workdir, "end.trace")
     journal.trace_shows(trace, "the title screen", journal.on_title)
     click()
     journal.trace_shows(trace, "play after the START banner", journal.in_play(0))
+    played_at = time.monotonic()
+    time.sleep(PACE_SECONDS)
+    return played_at
 
 
 def mark(xvfb):
@@ -185,14 +197,14 @@ def in_play_x11(xvfb, arguments, workdir, end, what, status, line, timings):
     try:
         window = e2e.open_game_window(xvfb)
         wait_for("the game window to take the keyboard", lambda: xvfb.focus() == int(window, 16))
-        into_play(workdir, lambda: e2e.press_left_button(xvfb))
+        played_at = into_play(workdir, lambda: e2e.press_left_button(xvfb))
         marked_at = mark(xvfb)
         time.sleep(MARKER_SECONDS)
         ended_at = time.monotonic()
         end(game)
         timings[what] = ended(game, what, status, line)
         no_process_left(children(game.process.pid), what)
-        ticks_after_marker(arguments, workdir, marked_at, ended_at, what)
+        ticks_after_marker(arguments, workdir, played_at, marked_at, ended_at, what)
     finally:
         game.stop()
 
@@ -249,7 +261,7 @@ def wayland(arguments, workdir):
             weston.answer_prompt("Escape")
             left, top, _, _ = wait_for("the game window", weston.game_window, seconds=15)
             weston.point_at(left + 400, top + 300)
-            into_play(workdir, lambda: e2e.press_left_button(xvfb))
+            played_at = into_play(workdir, lambda: e2e.press_left_button(xvfb))
             marked_at = mark(xvfb)
             time.sleep(MARKER_SECONDS)
             ended_at = time.monotonic()
@@ -257,7 +269,7 @@ def wayland(arguments, workdir):
             weston.process.kill()
             timings[what] = ended(game, what, 1, r"vantar: lost the connection to the display")
             no_process_left(children(game.process.pid), what)
-            ticks_after_marker(arguments, workdir, marked_at, ended_at, what)
+            ticks_after_marker(arguments, workdir, played_at, marked_at, ended_at, what)
         finally:
             game.stop()
     except e2e.CannotStart as reason:
