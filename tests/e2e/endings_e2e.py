@@ -38,9 +38,11 @@ from vantar_e2e import Failure, wait_for  # noqa: E402
 
 TICKS_PER_SECOND = 50
 SANITIZED = bool(os.environ.get("VANTAR_E2E_SANITIZED"))
-# The ending's whole budget, from the signal to the exit (the sanitized
-# game checks its memory for leaks on the way out).
-ENDING_SECONDS = 3.0 if SANITIZED else 1.0
+# The ending's whole budget, from the signal to the exit. The sanitized game
+# checks its memory for leaks on the way out, and with the X server gone at
+# the prompt SDL first tries its box again through zenity, which under the
+# sanitizers on a loaded machine took 3.8 s once: its budget is looser.
+ENDING_SECONDS = 8.0 if SANITIZED else 1.0
 # The marker's time before the end; the time of play before the marker that
 # the game's pace is taken from (a loaded machine holds it below full
 # speed); the share of the ticks that pace gives the marker's time that the
