@@ -5,12 +5,15 @@
 // arguments are ignored (a desktop launcher may pass a file), as is
 // everything after "--".
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "app/app_state.h"
 #include "app/first_frames_warm_up.h"
 #include "app/game_journal.h"
 #include "app/main_loop.h"
+#include "platform/process_signals.h"
 #include "platform/window_system.h"
 #include "render/gl_font.h"
 #include "render/graphics_resources.h"
@@ -104,5 +107,12 @@ int main(int argc, char** argv)
     if (firstFramesWarmUpHelps()) setPromptWarmUpFrames(drawFirstFramesForWarmUp);
     int status = WinMain(nullptr, nullptr, "", ShowDefault);
     if (!closeGameJournal()) status = ExitFailure;
+    // Asked to end at the prompt: nothing was started that needs an ending,
+    // while the warm-up may be building the first frames' code, which the
+    // exit's wait for it would sit out (5 s once on a loaded machine).
+    if (endRequest() && gameWindow == NoWindow) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
     return status;
 }
