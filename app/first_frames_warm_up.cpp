@@ -33,6 +33,15 @@ bool shaderCacheOff()
 // on (the title stands still), which the fourth frame draws.
 constexpr int FramesToDraw = 4;
 
+// The window's picture, the full screen's, then each again. The renderer's
+// code for a state is filed under the program as the driver holds it, and a
+// program Mesa reads back from its cache is not held as one compiled from
+// source: after the first two passes the game window still made 2 entries
+// of its own (1 in full screen), after these four none. Every later device,
+// the game window's among them, finds the programs in the cache. The
+// second round costs little: the rest of its code is in the cache too.
+constexpr bool FullScreenPass[] = {false, true, false, true};
+
 }  // namespace
 
 bool firstFramesWarmUpHelps()
@@ -45,7 +54,8 @@ void drawFirstFramesForWarmUp()
     // Once the player has answered, start-up waits for this thread: it stops
     // at the next frame, and start-up draws what is left itself.
     auto answered = [] { return screenModeChosen() >= 0; };
-    for (int full = 0; full < 2 && !answered(); ++full) {
+    for (bool full : FullScreenPass) {
+        if (answered()) return;
         D3DPRESENT_PARAMETERS parameters{};
         parameters.BackBufferWidth = 800;
         parameters.BackBufferHeight = 600;

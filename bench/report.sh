@@ -88,6 +88,8 @@ python3 "$repo/bench/pacing/pacing.py" "$build/vantar" "$build/libframe_trace.so
 echo "measuring: first starts beside later ones, in turn, on processors $game_cpus" >&2
 python3 "$repo/bench/pacing/pacing.py" "$build/vantar" "$build/libframe_trace.so" --cold-versus-warm --startups 8 \
   --answer-after 1.0 --game-cpus "$game_cpus" --server-cpus "$server_cpus" >"$tmp/coldwarm"
+python3 "$repo/bench/pacing/pacing.py" "$build/vantar" "$build/libframe_trace.so" --cold-versus-warm --startups 8 \
+  --answer-after 1.0 --fullscreen 1920x1080 --game-cpus "$game_cpus" --server-cpus "$server_cpus" >"$tmp/coldwarmfull"
 
 echo "measuring: sound" >&2
 (cd "$tmp" && "$build/sound_latency" 100 >"$tmp/sound" 2>/dev/null)
@@ -151,11 +153,17 @@ for screen in 1920x1080 2560x1440; do
     "$(figure window_${key}_drawing_ms_median "$tmp/versus")" "$(figure window_${key}_present_ms_median "$tmp/versus")" \
     "$(figure full_${key}_drawing_ms_median "$tmp/versus")" "$(figure full_${key}_present_ms_median "$tmp/versus")"
 done
-printf '| first start (empty shader cache) beside a later one, in turn, 2 processors, prompt answered 1 s after the process start: median of 8 (min, max); ratio | %s ms (%s, %s) against %s ms (%s, %s); %s | at most 1.5 |\n' \
-  "$(figure cold_start_ms_median "$tmp/coldwarm")" "$(figure cold_start_ms_min "$tmp/coldwarm")" \
-  "$(figure cold_start_ms_max "$tmp/coldwarm")" "$(figure warm_start_ms_median "$tmp/coldwarm")" \
-  "$(figure warm_start_ms_min "$tmp/coldwarm")" "$(figure warm_start_ms_max "$tmp/coldwarm")" \
-  "$(figure cold_warm_ratio "$tmp/coldwarm")"
+for where in window full; do
+  file="$tmp/coldwarm"
+  [ "$where" = full ] && file="$tmp/coldwarmfull"
+  what="the window"
+  [ "$where" = full ] && what="full screen 1920 x 1080"
+  printf '| first start (empty shader cache) beside a later one, in turn, %s, 2 processors, prompt answered 1 s after the process start: median of 8 (min, max); ratio | %s ms (%s, %s) against %s ms (%s, %s); %s | at most 1.5 |\n' \
+    "$what" "$(figure cold_start_ms_median "$file")" "$(figure cold_start_ms_min "$file")" \
+    "$(figure cold_start_ms_max "$file")" "$(figure warm_start_ms_median "$file")" \
+    "$(figure warm_start_ms_min "$file")" "$(figure warm_start_ms_max "$file")" \
+    "$(figure cold_warm_ratio "$file")"
+done
 printf '| start-up, process start to first presented frame, prompt excluded (median of 10; min, max) | %s ms (%s, %s) | 150 ms |\n' \
   "$(figure startup_ms_median)" "$(figure startup_ms_min)" "$(figure startup_ms_max)"
 printf '| of which before the prompt / after it; the prompt on the screen at | %s / %s ms; %s ms | - |\n' \

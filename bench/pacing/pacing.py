@@ -9,7 +9,8 @@ and its frame rate in full screen.
   pacing.py GAME FRAME_TRACE_LIB --window-versus-full 1920x1080,2560x1440
             [--rounds 3] [--seconds 8] [--game-cpus 0,1] [--server-cpus 2]
   pacing.py GAME FRAME_TRACE_LIB --cold-versus-warm [--startups 5]
-            [--answer-after 1.0] [--game-cpus 0,1] [--server-cpus 2]
+            [--answer-after 1.0] [--fullscreen WIDTHxHEIGHT] [--game-cpus 0,1]
+            [--server-cpus 2]
 
 The game runs from the repository root with bench/pacing's frame_trace
 preloaded (it notes the clock at each presented frame and around the
@@ -31,7 +32,8 @@ With --window-versus-full the frame cost (from the end of a frame's wait
 to the end of its present) is measured in the 800 x 600 window and full
 screen on each screen size, the two modes started in turn. With
 --cold-versus-warm starts with an empty shader cache alternate with starts
-that find it filled. --answer-after holds the prompt open that long from the
+that find it filled, in the window or, with --fullscreen, the prompt answered
+Yes on a screen of that size. --answer-after holds the prompt open that long from the
 process start, as a person reading it would (not counted in a start-up).
 """
 import argparse
@@ -193,7 +195,8 @@ def cold_versus_warm(arguments, workdir):
             cache = warm_cache if kind == "warm" else os.path.join(workdir, "cold-shader-cache-%d" % run)
             os.environ["MESA_SHADER_CACHE_DIR"] = cache
             name = "%s%d" % (kind, run)
-            started, (prompt, frames, _, _) = run_game(arguments, workdir, name, lambda xvfb: time.sleep(0.5))
+            started, (prompt, frames, _, _) = run_game(arguments, workdir, name, lambda xvfb: time.sleep(0.5),
+                                                       screen=arguments.fullscreen)
             if not prompt or not frames:
                 raise Failure("%s start %d: no prompt or no frame in the trace" % (kind, run))
             if run > 0:
