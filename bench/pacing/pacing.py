@@ -104,9 +104,7 @@ def run_game(arguments, workdir, name, session, screen=None, game=None, full=Tru
         if arguments.game_cpus:
             env["LP_NUM_THREADS"] = str(len(arguments.game_cpus.split(",")))
         if screen and full:
-            manager = subprocess.Popen([arguments.manager, "-use_titlebar", "no", "-use_cursor", "no"],
-                                       env=xvfb.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            wait_for("the window manager", lambda: "_NET_SUPPORTING_WM_CHECK" in xvfb.run("xprop", "-root"))
+            manager = e2e.start_window_manager(xvfb, arguments.manager)
         started = time.monotonic_ns()
         process = subprocess.Popen(pinned(arguments.game_cpus) + [game or arguments.game], cwd=REPO_ROOT, env=env,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -123,12 +121,8 @@ def run_game(arguments, workdir, name, session, screen=None, game=None, full=Tru
         if process.wait(30) != 0:
             raise Failure("%s: the game ended with status %d" % (name, process.returncode))
     finally:
-        if process and process.poll() is None:
-            process.kill()
-            process.wait()
-        if manager and manager.poll() is None:
-            manager.kill()
-            manager.wait()
+        e2e.end_process(process)
+        e2e.end_process(manager)
         xvfb.stop()
     return started, read_trace(trace)
 

@@ -14,7 +14,6 @@ not Mesa).
 """
 import argparse
 import os
-import subprocess
 import sys
 import time
 
@@ -67,9 +66,7 @@ def first_start(arguments, workdir, full):
     manager = game = None
     try:
         if full:
-            manager = subprocess.Popen([arguments.manager, "-use_titlebar", "no", "-use_cursor", "no"],
-                                       env=xvfb.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            wait_for("the window manager", lambda: "_NET_SUPPORTING_WM_CHECK" in xvfb.run("xprop", "-root"))
+            manager = e2e.start_window_manager(xvfb, arguments.manager)
         env = dict(xvfb.env, MESA_SHADER_CACHE_DIR=cache)
         env.pop("MESA_SHADER_CACHE_DISABLE", None)
         game = e2e.Game(env, arguments.game, workdir)
@@ -91,9 +88,7 @@ def first_start(arguments, workdir, full):
     finally:
         if game:
             game.stop()
-        if manager and manager.poll() is None:
-            manager.kill()
-            manager.wait()
+        e2e.end_process(manager)
         xvfb.stop()
 
 

@@ -764,6 +764,15 @@ def focus_other_window(xvfb):
     xvfb.xdotool("windowfocus", "--sync", box)
 
 
+def start_window_manager(xvfb, manager):
+    """A small window manager (matchbox's options) on the server, once it
+    has said that it manages the screen."""
+    process = subprocess.Popen([manager, "-use_titlebar", "no", "-use_cursor", "no"],
+                               env=xvfb.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    wait_for("the window manager", lambda: "_NET_SUPPORTING_WM_CHECK" in xvfb.run("xprop", "-root"))
+    return process
+
+
 def end_process(process):
     if process and process.poll() is None:
         process.kill()
@@ -872,9 +881,7 @@ def fullscreen(arguments, workdir):
         manager = game = None
         try:
             if arguments.manager:
-                manager = subprocess.Popen([arguments.manager, "-use_titlebar", "no", "-use_cursor", "no"],
-                                           env=xvfb.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-                wait_for("the window manager", lambda: "_NET_SUPPORTING_WM_CHECK" in xvfb.run("xprop", "-root"))
+                manager = start_window_manager(xvfb, arguments.manager)
             game = Game(xvfb, arguments.game, workdir)
             answer_prompt(xvfb, "Return")
             window = wait_for("the game window", lambda: xvfb.viewable_window_named("vantar"))
@@ -909,9 +916,7 @@ def fullscreen(arguments, workdir):
         finally:
             if game:
                 game.stop()
-            if manager and manager.poll() is None:
-                manager.kill()
-                manager.wait()
+            end_process(manager)
             xvfb.stop()
 
 
