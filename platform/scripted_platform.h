@@ -9,7 +9,7 @@ struct ScriptedPlatform {
     int cursorX, cursorY;       // where getCursorPos finds the cursor
     int cursorShowCount;        // the display count showCursor keeps
     WindowHandle foreground;    // what getForegroundWindow answers
-    bool pictureWanted;         // what getUpdateRect answers for the window
+    bool updatePending;         // what getUpdateRect answers for the window
     int waitCount;              // waitMessage calls
     std::uint32_t waitedFor;    // the timeout of the last one
     void (*duringWait)();       // run inside each waitMessage, when set

@@ -77,7 +77,7 @@ WindowHandle createWindow(const char* className, const char* title, std::uint32_
     scripted.createdFullScreen = fullScreen;
     if (scripted.windowCreationFails || !registeredProcedure) return NoWindow;
     createdWindow = TheWindow;
-    scripted.pictureWanted = true;  // never drawn yet
+    scripted.updatePending = true;  // never drawn yet
     return createdWindow;
 }
 
@@ -143,12 +143,12 @@ WindowHandle getForegroundWindow() { return scripted.foreground; }
 
 bool getUpdateRect(WindowHandle window)
 {
-    return window != NoWindow && window == createdWindow && scripted.pictureWanted;
+    return window != NoWindow && window == createdWindow && scripted.updatePending;
 }
 
 void validateRect(WindowHandle window)
 {
-    if (window != NoWindow && window == createdWindow) scripted.pictureWanted = false;
+    if (window != NoWindow && window == createdWindow) scripted.updatePending = false;
 }
 
 bool getKeyboardState(std::uint8_t keys[256])

@@ -48,11 +48,12 @@ WindowHandle liveWindow = NoWindow;
 
 std::deque<WindowMessage> pendingMessages;
 
-// The window is on the screen without the game's picture: it has never been
-// drawn, or it was shown, uncovered, restored or resized since. On Wayland a
+// The window's update region is not empty: it is on the screen without the
+// game's picture, never drawn, or shown, uncovered, restored or resized
+// since. On Wayland a
 // surface is not shown at all before its first picture, so it can never get
 // the focus until the game draws without it.
-bool pictureWanted = false;
+bool updatePending = false;
 
 // down: the key is down now. pressedSinceReading: it went down after the
 // last getKeyboardState, so a press and release between two readings still
@@ -218,9 +219,10 @@ void postOnce(unsigned message)
     pendingMessages.push_back(WindowMessage{liveWindow, message, 0, 0});
 }
 
-// Whatever changes the window's contents on the screen: its picture is
-// gone or was never there.
-bool losesPicture(Uint8 windowEvent)
+// Whatever changes the window's contents on the screen, so that the
+// whole window is in its update region: its picture is gone or was never
+// there.
+bool invalidatesWindow(Uint8 windowEvent)
 {
     switch (windowEvent) {
     case SDL_WINDOWEVENT_SHOWN:
@@ -246,7 +248,7 @@ void takeEvent(const SDL_Event& event)
         // Keys released while another window has the keyboard are
         // never heard of: forget what was held.
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) releaseAllKeys();
-        if (losesPicture(event.window.event)) pictureWanted = true;
+        if (invalidatesWindow(event.window.event)) updatePending = true;
         break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
@@ -372,7 +374,7 @@ WindowHandle createWindow(const char* className, const char* title, std::uint32_
         SDL_DestroyWindow(sdlWindow);
         sdlWindow = nullptr;
     }
-    pictureWanted = liveWindow != NoWindow;
+    updatePending = liveWindow != NoWindow;
     return liveWindow;
 }
 
@@ -380,7 +382,7 @@ void showWindow(WindowHandle window, int)
 {
     if (window == NoWindow || window != liveWindow) return;
     SDL_ShowWindow(sdlWindow);
-    pictureWanted = true;
+    updatePending = true;
     // A newly shown window comes to the front with the keyboard, as on
     // the desktop, also where no window manager hands out the focus.
     SDL_RaiseWindow(sdlWindow);
@@ -454,12 +456,12 @@ bool getUpdateRect(WindowHandle window)
     pumpEvents();
     if (!sdlWindow || window == NoWindow || window != liveWindow) return false;
     if (SDL_GetWindowFlags(sdlWindow) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) return false;
-    return pictureWanted;
+    return updatePending;
 }
 
 void validateRect(WindowHandle window)
 {
-    if (window != NoWindow && window == liveWindow) pictureWanted = false;
+    if (window != NoWindow && window == liveWindow) updatePending = false;
 }
 
 bool getKeyboardState(std::uint8_t keys[256])

@@ -227,7 +227,7 @@ TEST_F(MainLoopTest, EscapeCompletesItsTickThenEndsTheLoop)
     EXPECT_EQ(speedMeter.framesPerSecond, 1);
     // In front the loop never waits, and the tick's picture is the window's.
     EXPECT_EQ(scripted.waitCount, 0);
-    EXPECT_FALSE(scripted.pictureWanted);
+    EXPECT_FALSE(scripted.updatePending);
 }
 
 TEST_F(MainLoopTest, ClosingTheWindowEndsTheLoopWithNoFurtherTick)
@@ -289,7 +289,7 @@ void inTheBackgroundForAWhile()
     diskAtEachWait.push_back(gameState.disk.x);
     switch (scripted.waitCount) {
     case 2:  // uncovered
-        scripted.pictureWanted = true;
+        scripted.updatePending = true;
         break;
     case 5:  // in front again, Escape held
         scripted.foreground = scriptedWindow();
@@ -320,7 +320,7 @@ TEST_F(MainLoopTest, BackgroundPassesWaitAndDrawTheStandingPictureOnlyWhereItIsW
     EXPECT_EQ(scripted.waitCount, 5);
     EXPECT_EQ(shellFakes.framesRendered, 3);
     EXPECT_GT(gameState.disk.x, before.x);
-    EXPECT_FALSE(scripted.pictureWanted);
+    EXPECT_FALSE(scripted.updatePending);
 }
 
 TEST_F(MainLoopTest, WindowProcedureHandlesDestroyAndPassesTheRestOn)

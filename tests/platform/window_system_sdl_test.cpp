@@ -268,7 +268,7 @@ TEST_F(SdlWindowSystem, WantsAPictureWhereItShowsWithoutOneUntilValidated)
 
     struct Case {
         Uint8 windowEvent;
-        bool losesPicture;
+        bool invalidatesWindow;
     };
     const Case cases[] = {
         {SDL_WINDOWEVENT_EXPOSED, true},      {SDL_WINDOWEVENT_SHOWN, true},
@@ -279,7 +279,7 @@ TEST_F(SdlWindowSystem, WantsAPictureWhereItShowsWithoutOneUntilValidated)
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.windowEvent));
         pushWindowEvent(window, c.windowEvent);
-        EXPECT_EQ(getUpdateRect(window), c.losesPicture);
+        EXPECT_EQ(getUpdateRect(window), c.invalidatesWindow);
         validateRect(window);
     }
     // Another window's exposure, or a handle that is not the window's.
