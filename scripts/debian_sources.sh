@@ -7,6 +7,14 @@
 #                                 installed_from maps it to a binary package
 #   ensure_deb_src LABEL          adds the deb-src entry apt-get source needs
 #   unpack_sources LIBRARY...     into the working directory, one folder each
+#   versions_key BASE LIBRARY...  BASE, then each source package's version
+#   open_prefix LABEL KEY [DIR]   the prefix to build (DIR, else the cache's
+#                                 folder for KEY) in $prefix: a whole one is
+#                                 printed and the script ends; else it is
+#                                 emptied and a work folder beside it, gone
+#                                 at exit, becomes $work and the working
+#                                 directory
+#   close_prefix LABEL            marks the prefix whole and prints it
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -47,4 +55,39 @@ unpack_sources() {
     rm -rf "$dir" && mkdir "$dir"
     tar -xf "$tarball" -C "$dir" --strip-components=1
   done
+}
+
+versions_key() {
+  local key=$1 library version
+  shift
+  for library in "$@"; do
+    version=$(source_version "$library") || return 1
+    key+=_$library-$version
+  done
+  echo "$key"
+}
+
+# The libraries install straight into the prefix (their CMake files name
+# it); the marker written last tells a whole prefix from a broken-off one.
+open_prefix() {
+  prefix=${3:-${XDG_CACHE_HOME:-$HOME/.cache}/vantar/$1/$2}
+  if [ -f "$prefix/.complete" ]; then
+    echo "$1: reusing $prefix" >&2
+    echo "$prefix"
+    exit 0
+  fi
+  echo "$1: building $prefix" >&2
+  prefix_started=$(date +%s)
+  ensure_deb_src "$1"
+  rm -rf "$prefix"
+  mkdir -p "$prefix"
+  work=$(mktemp -d "${prefix%/*}/.work.XXXXXX")
+  trap 'rm -rf "$work"' EXIT
+  cd "$work"
+}
+
+close_prefix() {
+  touch "$prefix/.complete"
+  echo "$1: built in $(($(date +%s) - prefix_started)) s" >&2
+  echo "$prefix"
 }

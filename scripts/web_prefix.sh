@@ -20,30 +20,8 @@ declare -A installed_from=([libsdl2]=libsdl2-dev [freetype]=libfreetype-dev
 
 . "$(dirname "$0")/debian_sources.sh"
 
-key=emcc-$(emcc -dumpversion)
-for library in "${libraries[@]}"; do
-  key+=_$library-$(source_version "$library")
-done
-prefix=${VANTAR_WEB_PREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/vantar/web-prefix/$key}
-if [ -f "$prefix/.complete" ]; then
-  echo "web-prefix: reusing $prefix" >&2
-  echo "$prefix"
-  exit 0
-fi
-
-echo "web-prefix: building $prefix" >&2
-started=$(date +%s)
-
-ensure_deb_src web-prefix
-
-# The libraries install straight into the prefix (their CMake files name
-# it); the marker written last tells a whole prefix from a broken-off one.
-rm -rf "$prefix"
-mkdir -p "$prefix"
-work=$(mktemp -d "${prefix%/*}/.work.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-staging=$prefix
-cd "$work"
+key=$(versions_key "emcc-$(emcc -dumpversion)" "${libraries[@]}")
+open_prefix web-prefix "$key" "${VANTAR_WEB_PREFIX:-}"
 unpack_sources "${libraries[@]}"
 
 # One static library from its unpacked source package: configure with
@@ -56,7 +34,7 @@ build_library() {
   [ -d "$dir" ] || { echo "web-prefix: no unpacked source of $name" >&2; return 1; }
   echo "web-prefix: ${dir##*/}" >&2
   emcmake cmake -S "$dir" -B "$work/build-$name" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_INSTALL_PREFIX="$staging" -DCMAKE_FIND_ROOT_PATH="$staging" -DCMAKE_PREFIX_PATH="$staging" \
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
     -DBUILD_SHARED_LIBS=OFF "$@" >"$work/$name.log" 2>&1 || { tail -40 "$work/$name.log" >&2; return 1; }
   cmake --build "$work/build-$name" -j "$jobs" >>"$work/$name.log" 2>&1 || { tail -40 "$work/$name.log" >&2; return 1; }
   cmake --install "$work/build-$name" >>"$work/$name.log" 2>&1
@@ -71,6 +49,4 @@ build_library libsdl2-mixer -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_SAMPLES=OFF -DS
   -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_MIDI=OFF \
   -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_WAVE=ON
 
-touch "$prefix/.complete"
-echo "web-prefix: built in $(($(date +%s) - started)) s" >&2
-echo "$prefix"
+close_prefix web-prefix

@@ -21,27 +21,8 @@ declare -A installed_from=([libsdl2]=libsdl2-dev [freetype]=libfreetype-dev
 . "$(dirname "$0")/debian_sources.sh"
 
 # Bump when the recipe below changes what a prefix holds.
-key=recipe2_mingw-$(x86_64-w64-mingw32-gcc-posix -dumpversion)
-for library in "${libraries[@]}" googletest; do
-  key+=_$library-$(source_version "$library")
-done
-prefix=${VANTAR_WINDOWS_PREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/vantar/windows-prefix/$key}
-if [ -f "$prefix/.complete" ]; then
-  echo "windows-prefix: reusing $prefix" >&2
-  echo "$prefix"
-  exit 0
-fi
-
-echo "windows-prefix: building $prefix" >&2
-started=$(date +%s)
-
-ensure_deb_src windows-prefix
-
-rm -rf "$prefix"
-mkdir -p "$prefix"
-work=$(mktemp -d "${prefix%/*}/.work.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+key=$(versions_key "recipe2_mingw-$(x86_64-w64-mingw32-gcc-posix -dumpversion)" "${libraries[@]}" googletest)
+open_prefix windows-prefix "$key" "${VANTAR_WINDOWS_PREFIX:-}"
 unpack_sources "${libraries[@]}"
 
 fail() {
@@ -109,6 +90,4 @@ CROSS
     ninja -C "$work/build-epoxy" -j "$jobs" && meson install -C "$work/build-epoxy" --strip
 } >"$work/libepoxy.log" 2>&1 || fail "$work/libepoxy.log"
 
-touch "$prefix/.complete"
-echo "windows-prefix: built in $(($(date +%s) - started)) s" >&2
-echo "$prefix"
+close_prefix windows-prefix
