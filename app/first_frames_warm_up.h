@@ -3,9 +3,9 @@
 #pragma once
 
 // The title as start-up would draw it, in the window's picture and then in
-// the full screen's (16-bit, scaled), each on a device of its own made on
-// the current context and released after; it stops at the next frame once
-// the prompt is answered. Leaves graphics as it found them, empty, and the
+// the full screen's (16-bit, scaled), twice round, each time on a device of
+// its own made on the current context and released after; it stops at the
+// next frame once the prompt is answered. Leaves graphics as it found them, empty, and the
 // game state at the title, which start-up enters again.
 void drawFirstFramesForWarmUp();
 
