@@ -39,6 +39,7 @@ process start, as a person reading it would (not counted in a start-up).
 import argparse
 import os
 import random
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -362,6 +363,8 @@ def main():
     except Failure as failure:
         print("FAIL: %s (files kept in %s)" % (failure, workdir), file=sys.stderr)
         return 1
+    # The traces and shader caches of a run that measured what it should.
+    shutil.rmtree(workdir, ignore_errors=True)
     return 0
 
 
