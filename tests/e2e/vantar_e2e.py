@@ -21,6 +21,8 @@ player would, the picture read from screenshots.
                                       prompt answered Yes under the window manager WM,
                                       or with none: the picture fills the screen,
                                       aspect kept
+  vantar_e2e.py idle GAME GLYPHS      in play at full speed the main thread sleeps out
+                                      most of each frame slot
   vantar_e2e.py close GAME CLOSER     closed like a window manager does: status 0
   vantar_e2e.py no-display GAME       no display named: status 1, one line on stderr
                                       saying so and what to do
@@ -713,9 +715,11 @@ def strike_disk(xvfb, shoot):
     wait_for("the struck disk to move the picture", picture_moves)
 
 
-def cpu_seconds(process):
-    """The processor time the process has used so far, all its threads."""
-    with open("/proc/%d/stat" % process.pid) as stat:
+def cpu_seconds(process, main_thread=False):
+    """The processor time the process has used so far, all its threads or
+    its main thread alone."""
+    path = "/proc/%d/task/%d/stat" % (process.pid, process.pid) if main_thread else "/proc/%d/stat" % process.pid
+    with open(path) as stat:
         fields = stat.read().rsplit(")", 1)[1].split()
     # utime and stime, the 14th and 15th fields, counted from the state (3rd).
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
@@ -750,6 +754,34 @@ def stands_still_in_background(game, shoot, lose_focus, regain_focus, while_stil
         wait_for("the picture to move again", lambda: still.changed(shoot()) > 100, seconds=5)
     if game.process.poll() is not None:
         raise Failure("the game ended, status %d" % game.process.returncode)
+
+
+def idle(arguments, workdir):
+    """In play, at full speed, the main thread's processor time over three
+    seconds is under 30% of them: the frame wait sleeps most of its slot.
+    Its own work takes under a tenth (the software renderer's threads do the
+    drawing); spinning the whole slot kept it busy well over half the time,
+    on a loaded machine too, where the spin is cut off by other threads."""
+    texts = Texts(arguments.glyphs)
+    xvfb = Xvfb()
+    game = None
+    try:
+        game, window = start_game(xvfb, arguments, workdir)
+        wait_for("the title screen", lambda: shows(texts, screenshot(xvfb), TITLE_TEXTS[0]))
+        press_left_button(xvfb)
+        wait_for_play(lambda: screenshot(xvfb), texts)
+        before, began = cpu_seconds(game.process, main_thread=True), time.monotonic()
+        for step in range(6):
+            xvfb.xdotool("mousemove_relative", "--", "20" if step % 2 else "-20", "0")
+            time.sleep(0.5)
+        busy = (cpu_seconds(game.process, main_thread=True) - before) / (time.monotonic() - began)
+        if busy >= 0.3:
+            raise Failure("in play the main thread was busy %.0f%% of the time" % (100 * busy))
+        escape(xvfb, game, "in play")
+    finally:
+        if game:
+            game.stop()
+        xvfb.stop()
 
 
 def open_other_window(xvfb):
@@ -1040,7 +1072,7 @@ def no_display(arguments, workdir):
 def main():
     parser = argparse.ArgumentParser()
     commands = parser.add_subparsers(dest="command", required=True)
-    for name in ("title", "play", "banner", "focus", "wayland"):
+    for name in ("title", "play", "banner", "focus", "wayland", "idle"):
         command = commands.add_parser(name)
         command.add_argument("game")
         command.add_argument("glyphs")
@@ -1056,7 +1088,7 @@ def main():
     arguments = parser.parse_args()
 
     run = {"title": title, "play": play, "banner": banner, "focus": focus, "fullscreen": fullscreen, "close": close,
-           "no-display": no_display, "wayland": wayland}[arguments.command]
+           "no-display": no_display, "wayland": wayland, "idle": idle}[arguments.command]
     return run_in_workdir(run, arguments, "vantar-e2e-", keep=keep_last_screenshot)
 
 
