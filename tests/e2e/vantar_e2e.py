@@ -23,6 +23,9 @@ player would, the picture read from screenshots.
                                       aspect kept
   vantar_e2e.py idle GAME GLYPHS      in play at full speed the main thread sleeps out
                                       most of each frame slot
+  vantar_e2e.py resize GAME GLYPHS WM the window under the desktop window manager WM,
+                                      resized and maximised: the picture fitted, the
+                                      racket following the mouse
   vantar_e2e.py close GAME CLOSER     closed like a window manager does: status 0
   vantar_e2e.py no-display GAME       no display named: status 1, one line on stderr
                                       saying so and what to do
@@ -377,9 +380,11 @@ class Picture:
         return total / (3.0 * 255 * (right - left) * (bottom - top))
 
 
-def screenshot(xvfb, width=800, height=600):
-    result = subprocess.run(["import", "-window", "root", "-crop", "%dx%d+0+0" % (width, height),
-                             "+repage", "-depth", "8", "ppm:-"],
+def screenshot(xvfb, width=800, height=600, left=0, top=0, resample=()):
+    """The screen's part at (left, top) of that size; `resample` (ImageMagick's
+    options) turns it into another picture."""
+    result = subprocess.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (width, height, left, top),
+                             "+repage", *resample, "-depth", "8", "ppm:-"],
                             env=xvfb.env, capture_output=True, timeout=10)
     if result.returncode != 0:
         raise Failure("import failed: %s" % result.stderr.decode().strip())
@@ -521,26 +526,32 @@ def wait_for_play(shoot, texts, full_speed=FULL_SPEED_EXPECTED):
     return wait_for(what, lambda: (lambda shot: shot if shown(shot) else None)(quiet_screenshot(shoot)), seconds=15)
 
 
-def racket_centre(picture):
+def racket_centre(picture, fitted=(1.0, 0, 0)):
     """The centre of the player's racket: the red of its texture in the lower
-    part of the play picture (the computer's racket stays beyond the middle)."""
+    part of the play picture (the computer's racket stays beyond the middle),
+    in the shot's pixels; `fitted` is the play picture's scale and left and
+    top edges in it."""
+    scale, left, top = fitted
     xs = ys = n = 0
-    for y in range(340, 600):
-        for x in range(0, 800):
+    for y in range(int(top + 340 * scale), int(top + 600 * scale)):
+        for x in range(int(left), int(left + 800 * scale)):
             r, g, b = picture.at(x, y)
             if r > 150 and g < 80 and b < 80:
                 xs += x
                 ys += y
                 n += 1
-    if n < 200:
+    if n < 200 * scale * scale:
         raise Failure("no racket in the lower picture (%d red pixels)" % n)
     return xs / n, ys / n
 
 
-def racket_follows_mouse(xvfb, shoot, shot):
+def racket_follows_mouse(xvfb, shoot, shot, fitted=(1.0, 0, 0)):
     """The mouse moved right, left and up: the racket follows it on the
-    screen, from where it is in `shot`."""
-    x0, y0 = racket_centre(shot)
+    screen, from where it is in `shot`, by as many of the screen's pixels
+    as in the 800x600 window whatever the picture's scale (`fitted`, as
+    racket_centre takes it)."""
+    racket_centre_in = lambda picture: racket_centre(picture, fitted)  # noqa: E731
+    x0, y0 = racket_centre_in(shot)
     for dx, dy, what in ((80, 0, "right"), (-160, 0, "left"), (0, -40, "up")):
         xvfb.xdotool("mousemove_relative", "--", str(dx), str(dy))
         # A game slowed by a loaded machine (wine's most of all) may show
@@ -549,7 +560,7 @@ def racket_follows_mouse(xvfb, shoot, shot):
         deadline = time.monotonic() + 1.0
         while True:
             time.sleep(0.1)
-            x1, y1 = racket_centre(shoot())
+            x1, y1 = racket_centre_in(shoot())
             step = {"right": x1 - x0, "left": x0 - x1, "up": y0 - y1}[what]
             if step >= 15 or time.monotonic() > deadline:
                 break
@@ -559,7 +570,7 @@ def racket_follows_mouse(xvfb, shoot, shot):
         # The racket may still be on its way: the next movement starts from
         # where it comes to rest.
         time.sleep(0.2)
-        x0, y0 = racket_centre(shoot())
+        x0, y0 = racket_centre_in(shoot())
 
 
 def far_edge(picture):
@@ -796,10 +807,10 @@ def focus_other_window(xvfb):
     xvfb.xdotool("windowfocus", "--sync", box)
 
 
-def start_window_manager(xvfb, manager):
-    """A small window manager (matchbox's options) on the server, once it
-    has said that it manages the screen."""
-    process = subprocess.Popen([manager, "-use_titlebar", "no", "-use_cursor", "no"],
+def start_window_manager(xvfb, manager, options=("-use_titlebar", "no", "-use_cursor", "no")):
+    """A window manager on the server (by default matchbox, with its
+    options), once it has said that it manages the screen."""
+    process = subprocess.Popen([manager, *options],
                                env=xvfb.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     wait_for("the window manager", lambda: "_NET_SUPPORTING_WM_CHECK" in xvfb.run("xprop", "-root"))
     return process
@@ -901,6 +912,33 @@ def misplaced_scaled_title(texts, shot):
     return None
 
 
+def misfitted_title(shot):
+    """None when the title picture fills the shot with its aspect kept,
+    else what is wrong: the table reaches both sides of the picture at its
+    bottom row, and around the picture all is black."""
+    width, height = shot.width, shot.height
+    scale, left, top = scaled_picture(width, height)
+    row = round(top + 590 * scale)
+    lit = [x for x in range(width) if sum(shot.at(x, row)) > 60]
+    if not lit or abs(lit[0] - left) > 3 or abs(lit[-1] + 1 - (width - left)) > 3:
+        return "the picture's bottom row spans %s, not %.0f to %.0f" % (
+            (lit[0], lit[-1] + 1) if lit else None, left, width - left)
+    lit_column = [y for y in range(height) if sum(shot.at(width // 2, y)) > 60]
+    if not lit_column or abs(lit_column[-1] + 1 - (height - top)) > 3:
+        return "the picture's middle column ends at %s, not %.0f" % (
+            lit_column[-1] + 1 if lit_column else None, height - top)
+    bars = 0
+    if left >= 4:
+        bars += shot.count(0, 0, int(left) - 2, height, lambda c: max(c) > 8) + \
+            shot.count(width - int(left) + 2, 0, width, height, lambda c: max(c) > 8)
+    if top >= 4:
+        bars += shot.count(0, 0, width, int(top) - 2, lambda c: max(c) > 8) + \
+            shot.count(0, height - int(top) + 2, width, height, lambda c: max(c) > 8)
+    if bars:
+        return "%d lit pixels beside the picture" % bars
+    return None
+
+
 def fullscreen(arguments, workdir):
     """The prompt answered Yes: under a window manager, or on a bare server
     with none (a kiosk, xvfb-run), the game covers the whole screen and
@@ -923,33 +961,82 @@ def fullscreen(arguments, workdir):
             scale, left, top = scaled_picture(width, height)
             wait_for("the title texts scaled into the screen",
                      lambda: misplaced_scaled_title(texts, screenshot(xvfb, width, height)) is None, seconds=20)
-            shot = screenshot(xvfb, width, height)
-            # The table reaches both sides of the picture at its bottom row,
-            # and around the picture the screen is black.
-            row = round(top + 590 * scale)
-            lit = [x for x in range(width) if sum(shot.at(x, row)) > 60]
-            if not lit or abs(lit[0] - left) > 3 or abs(lit[-1] + 1 - (width - left)) > 3:
-                raise Failure("on a %dx%d screen the picture's bottom row spans %s, not %.0f to %.0f"
-                              % (width, height, (lit[0], lit[-1] + 1) if lit else None, left, width - left))
-            lit_column = [y for y in range(height) if sum(shot.at(width // 2, y)) > 60]
-            if not lit_column or abs(lit_column[-1] + 1 - (height - top)) > 3:
-                raise Failure("on a %dx%d screen the picture's middle column ends at %s, not %.0f"
-                              % (width, height, lit_column[-1] + 1 if lit_column else None, height - top))
-            bars = 0
-            if left >= 4:
-                bars += shot.count(0, 0, int(left) - 2, height, lambda c: max(c) > 8) + \
-                    shot.count(width - int(left) + 2, 0, width, height, lambda c: max(c) > 8)
-            if top >= 4:
-                bars += shot.count(0, 0, width, int(top) - 2, lambda c: max(c) > 8) + \
-                    shot.count(0, height - int(top) + 2, width, height, lambda c: max(c) > 8)
-            if bars:
-                raise Failure("%d lit pixels beside the picture on a %dx%d screen" % (bars, width, height))
+            wrong = misfitted_title(screenshot(xvfb, width, height))
+            if wrong:
+                raise Failure("on a %dx%d screen %s" % (width, height, wrong))
             escape(xvfb, game, "in full screen")
         finally:
             if game:
                 game.stop()
             end_process(manager)
             xvfb.stop()
+
+
+def window_area(xvfb, window):
+    """The window's left, top, width and height on the screen."""
+    info = xvfb.run("xwininfo", "-id", window)
+    return tuple(int(re.search(r"^\s*%s: +(-?\d+)" % name, info, re.M).group(1))
+                 for name in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
+
+
+def resize(arguments, workdir):
+    """Under a desktop's window manager the window opens at 800x600 and is
+    offered edges and maximise; resized to several shapes and maximised it
+    shows the title fitted with its aspect kept, bars beside it; in the
+    maximised window a match plays and the racket follows the mouse as far
+    on the screen as in the 800x600 window; Escape: status 0."""
+    texts = Texts(arguments.glyphs)
+    xvfb = Xvfb("1600x1200")
+    manager = game = None
+    try:
+        manager = start_window_manager(xvfb, arguments.manager, options=())
+        game = Game(xvfb, arguments.game, workdir)
+        window = open_game_window(xvfb)
+        allowed = xvfb.run("xprop", "-id", window, "_NET_WM_ALLOWED_ACTIONS")
+        for action in ("RESIZE", "MAXIMIZE_HORZ", "MAXIMIZE_VERT"):
+            if "_NET_WM_ACTION_" + action not in allowed:
+                raise Failure("the window manager does not offer %s: %s" % (action, allowed.strip()))
+
+        def shoot(resample=()):
+            left, top, width, height = window_area(xvfb, window)
+            return screenshot(xvfb, width, height, left, top, resample)
+
+        def fitted(what):
+            def shows_fitted():
+                shot = shoot()
+                # Texts scaled down run into each other's margins: read
+                # where the picture is at least its own size.
+                if min(shot.width / 800, shot.height / 600) >= 1 and misplaced_scaled_title(texts, shot):
+                    return False
+                return misfitted_title(shot) is None
+            wait_for("the title fitted into the window " + what, shows_fitted, seconds=20)
+
+        fitted("at 800x600")
+        # Bigger, wider (bars beside), taller (bars above and below), smaller.
+        for width, height in ((1200, 900), (1400, 600), (900, 1000), (500, 700)):
+            xvfb.xdotool("windowsize", window, str(width), str(height))
+            wait_for("the window at %dx%d" % (width, height), lambda: xvfb.size(window) == (width, height))
+            fitted("at %dx%d" % (width, height))
+        xvfb.run("wmctrl", "-i", "-r", window, "-b", "add,maximized_vert,maximized_horz")
+        width, height = wait_for("the window maximised", lambda: (lambda size: size if size[0] == 1600 else None)(
+            xvfb.size(window)))
+        fitted("maximised to %dx%d" % (width, height))
+
+        xvfb.xdotool("mousemove", "--window", window, str(width // 2), str(height // 2))
+        press_left_button(xvfb)
+        # Play shows its green score line where the title has none (its
+        # glyphs, filtered twice, are too soft to read one by one).
+        scale, left, top = scaled_picture(width, height)
+        score_line = (int(left + 10 * scale), int(top + 10 * scale), int(left + 230 * scale), int(top + 30 * scale))
+        wait_for("the play screen's score line",
+                 lambda: quiet_screenshot(shoot).count(*score_line, lambda c: near(c, GREEN, 60)) > 200, seconds=15)
+        racket_follows_mouse(xvfb, shoot, shoot(), (scale, left, top))
+        escape(xvfb, game, "in the maximised window")
+    finally:
+        if game:
+            game.stop()
+        end_process(manager)
+        xvfb.stop()
 
 
 def wayland(arguments, workdir):
@@ -1080,6 +1167,10 @@ def main():
     full_parser.add_argument("game")
     full_parser.add_argument("glyphs")
     full_parser.add_argument("manager", nargs="?", help="a window manager; without one, a bare server")
+    resize_parser = commands.add_parser("resize")
+    resize_parser.add_argument("game")
+    resize_parser.add_argument("glyphs")
+    resize_parser.add_argument("manager", help="a desktop's window manager, with edges and maximise")
     close_parser = commands.add_parser("close")
     close_parser.add_argument("game")
     close_parser.add_argument("closer")
@@ -1088,7 +1179,7 @@ def main():
     arguments = parser.parse_args()
 
     run = {"title": title, "play": play, "banner": banner, "focus": focus, "fullscreen": fullscreen, "close": close,
-           "no-display": no_display, "wayland": wayland, "idle": idle}[arguments.command]
+           "no-display": no_display, "wayland": wayland, "idle": idle, "resize": resize}[arguments.command]
     return run_in_workdir(run, arguments, "vantar-e2e-", keep=keep_last_screenshot)
 
 
