@@ -85,6 +85,7 @@ void closeEverything()
         SDL_SetRelativeMouseMode(SDL_FALSE);
         SDL_DestroyWindow(sdlWindow);
         sdlWindow = nullptr;
+        hearWindowSystemOut();
     }
     liveWindow = NoWindow;
     releasePromptWarmUp();
@@ -301,14 +302,15 @@ void takeEvent(const SDL_Event& event)
     }
 }
 
-// Takes every event SDL has. A request to end the run closes the window,
-// as the window manager's close button does.
+// Takes every event SDL has. A request to end the run, or the window
+// destroyed by another program, closes the window, as the window manager's
+// close button does.
 void pumpEvents()
 {
     if (!videoStarted) return;
     SDL_Event event;
     while (SDL_PollEvent(&event)) takeEvent(event);
-    if (endRequest()) postOnce(WM_CLOSE);
+    if (endRequest() || windowDestroyedUnderGame()) postOnce(WM_CLOSE);
 }
 
 }  // namespace
@@ -407,6 +409,7 @@ WindowHandle createWindow(const char* className, const char* title, std::uint32_
     if (!sdlWindow) return NoWindow;
     // Smaller than a quarter of the picture would read nothing.
     SDL_SetWindowMinimumSize(sdlWindow, (pictureWidth + 3) / 4, (pictureHeight + 3) / 4);
+    watchWindowDestruction(sdlWindow);
 
     liveWindow = SDL_GetWindowID(sdlWindow);
     if (liveWindow == NoWindow) {

@@ -26,6 +26,9 @@ player would, the picture read from screenshots.
   vantar_e2e.py resize GAME GLYPHS WM the window under the desktop window manager WM,
                                       resized and maximised: the picture fitted, the
                                       racket following the mouse
+  vantar_e2e.py screens GAME GLYPHS
+                                      DISPLAY naming the second screen of two: the
+                                      prompt, the window and full screen there
   vantar_e2e.py close GAME CLOSER     closed like a window manager does: status 0
   vantar_e2e.py no-display GAME       no display named: status 1, one line on stderr
                                       saying so and what to do
@@ -35,6 +38,7 @@ is the text_glyphs helper, which says where the game's fonts put the ink of
 a text; the overlay's texts are read glyph by glyph against it.
 """
 import argparse
+import copy
 import itertools
 import os
 import re
@@ -81,13 +85,15 @@ def terminate(process):
 
 class Xvfb:
     """A server on a free display number, reset-free (every xdotool call is a
-    client; without -noreset the server resets when the last one leaves)."""
+    client; without -noreset the server resets when the last one leaves);
+    `more_screens` are the sizes of its screens after the first."""
 
-    def __init__(self, screen="1024x768"):
+    def __init__(self, screen="1024x768", more_screens=()):
         read_end, write_end = os.pipe()
+        screens = [option for number, size in enumerate((screen, *more_screens))
+                   for option in ("-screen", str(number), size + "x24")]
         self.process = subprocess.Popen(
-            ["Xvfb", "-noreset", "-nolisten", "tcp", "-displayfd", str(write_end),
-             "-screen", "0", screen + "x24"],
+            ["Xvfb", "-noreset", "-nolisten", "tcp", "-displayfd", str(write_end), *screens],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         number = b""
@@ -114,6 +120,12 @@ class Xvfb:
 
     def stop(self):
         terminate(self.process)
+
+    def on_screen(self, number):
+        """The same server as its screen `number` is reached (":N.1")."""
+        screen = copy.copy(self)
+        screen.env = dict(self.env, DISPLAY="%s.%d" % (self.display, number))
+        return screen
 
     def run(self, *command):
         result = subprocess.run(command, env=self.env, capture_output=True, text=True, timeout=10)
@@ -1039,6 +1051,36 @@ def resize(arguments, workdir):
         xvfb.stop()
 
 
+def second_screen(arguments, workdir):
+    """On a display of two screens, the game started with DISPLAY naming the
+    second: its prompt, its window and its full screen there, the first
+    screen bare."""
+    texts = Texts(arguments.glyphs)
+    xvfb = Xvfb("800x600", more_screens=("1024x768",))
+    second = xvfb.on_screen(1)
+    game = None
+    try:
+        for answer in ("Escape", "Return"):
+            game = Game(second, arguments.game, workdir)
+            answer_prompt(second, answer)
+            window = wait_for("the game window on the second screen", lambda: second.viewable_window_named("vantar"))
+            if xvfb.window_named("vantar"):
+                raise Failure("a game window on the first screen")
+            size = (1024, 768) if answer == "Return" else (800, 600)
+            wait_for("the game window at %dx%d" % size, lambda: second.size(window) == size)
+            if answer == "Return":
+                wait_for("the title fitted into the second screen",
+                         lambda: misfitted_title(screenshot(second, *size)) is None, seconds=20)
+            else:
+                wait_for("the title on the second screen", lambda: shows(texts, screenshot(second), TITLE_TEXTS[0]))
+            wait_for("the game window to take the keyboard", lambda: second.focus() == int(window, 16))
+            escape(second, game, "on the second screen")
+    finally:
+        if game:
+            game.stop()
+        xvfb.stop()
+
+
 def wayland(arguments, workdir):
     """The game on native Wayland, under weston: the prompt answered Yes
     fills the screen with the title; answered No, the 800x600 window shows
@@ -1159,7 +1201,7 @@ def no_display(arguments, workdir):
 def main():
     parser = argparse.ArgumentParser()
     commands = parser.add_subparsers(dest="command", required=True)
-    for name in ("title", "play", "banner", "focus", "wayland", "idle"):
+    for name in ("title", "play", "banner", "focus", "wayland", "idle", "screens"):
         command = commands.add_parser(name)
         command.add_argument("game")
         command.add_argument("glyphs")
@@ -1179,7 +1221,8 @@ def main():
     arguments = parser.parse_args()
 
     run = {"title": title, "play": play, "banner": banner, "focus": focus, "fullscreen": fullscreen, "close": close,
-           "no-display": no_display, "wayland": wayland, "idle": idle, "resize": resize}[arguments.command]
+           "no-display": no_display, "wayland": wayland, "idle": idle, "resize": resize,
+           "screens": second_screen}[arguments.command]
     return run_in_workdir(run, arguments, "vantar-e2e-", keep=keep_last_screenshot)
 
 

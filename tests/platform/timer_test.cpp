@@ -18,11 +18,12 @@ TEST(TimerTest, SleepsMostOfTheSlotAndNeverPastItsEnd)
         if (now - since < 20u) continue;  // the clock itself near 0
         sleepUntilNear(since, 20);
     }
-    // A whole slot: a sleep on the monotonic clock never ends early, and
-    // this one ends no more than its 1 ms before the slot.
+    // A whole slot: the platform's sleep never ends before its time, which
+    // is at most 3 ms before the slot's end (Linux wakes 1 ms early,
+    // Windows 2 to 3 ms, not knowing where in its millisecond it is).
     const std::uint32_t start = timeGetTime();
     sleepUntilNear(start, 20);
-    EXPECT_GE(timeGetTime() - start, 19u);
+    EXPECT_GE(timeGetTime() - start, 17u);
 }
 
 }  // namespace
