@@ -17,6 +17,9 @@ player would, the picture read from screenshots.
                                       nested in the Xvfb: prompt both ways, title,
                                       start, racket, focus, Escape (status 77, skipped,
                                       where weston cannot start)
+  vantar_e2e.py wayland-resize GAME GLYPHS
+                                      the window under weston moved and resized from
+                                      its corner: the picture fitted (77 as above)
   vantar_e2e.py fullscreen GAME GLYPHS [WM]
                                       prompt answered Yes under the window manager WM,
                                       or with none: the picture fills the screen,
@@ -1139,7 +1142,10 @@ def wayland(arguments, workdir):
             # Where the other client stood is not known, and its going
             # changes the picture by itself: the picture moving with the
             # mouse shows the game again.
-            wait_for("the game to run again", lambda: cpu_busy(game, 0.3) > 0.5)
+            # A game in play sleeps out most of each frame slot, but its
+            # drawing on the software renderer costs a third of a processor
+            # or more; standing still it costs under a twentieth.
+            wait_for("the game to run again", lambda: cpu_busy(game, 0.3) > 0.15)
             steps = itertools.cycle(("40", "-40"))
 
             def moves_with_mouse():
@@ -1156,6 +1162,52 @@ def wayland(arguments, workdir):
     finally:
         for client in other:
             end_process(client)
+        if game:
+            game.stop()
+        if weston:
+            weston.stop()
+        xvfb.stop()
+
+
+def wayland_resize(arguments, workdir):
+    """The window under weston, moved to the top left and resized from its
+    corner (weston's Super and the left, then the right button): the title
+    fitted into its new size, aspect kept, with bars beside it; Escape:
+    status 0 (status 77, skipped, where weston cannot start)."""
+    xvfb = Xvfb("1280x1024")
+    weston = game = None
+    try:
+        weston = Weston(xvfb, workdir)
+        game = Game(dict(weston.env, SDL_VIDEODRIVER="wayland"), arguments.game, workdir)
+        weston.answer_prompt("Escape")
+        left, top, width, height = wait_for("the game window", weston.game_window, seconds=15)
+
+        def drag(button, x, y, dx, dy):
+            weston.point_at(x, y)
+            xvfb.xdotool("keydown", "super")
+            xvfb.xdotool("mousedown", button)
+            for _ in range(10):
+                xvfb.xdotool("mousemove_relative", "--", str(dx // 10), str(dy // 10))
+                time.sleep(0.05)
+            xvfb.xdotool("mouseup", button)
+            xvfb.xdotool("keyup", "super")
+        drag("1", left + 400, top + 300, -(left // 10) * 10, -(top // 10) * 10)
+        left, top, _, _ = wait_for("the window moved to the top left",
+                                   lambda: (lambda area: area if area and area[0] < 10 and area[1] < 10 else None)(
+                                       weston.game_window()), seconds=10)
+        drag("3", left + 700, top + 500, 400, 100)
+
+        def fitted():
+            area = weston.game_window()
+            if not area or area[2] < 1100:
+                return None
+            return misfitted_title(weston.screenshot().crop(*area)) is None and area
+        area = wait_for("the title fitted into the window resized wider", fitted, seconds=15)
+        print("resized to %dx%d" % area[2:])
+        escape(xvfb, game, "in the resized window on Wayland")
+    except CannotStart as reason:
+        raise Skip("weston cannot start here: %s" % reason)
+    finally:
         if game:
             game.stop()
         if weston:
@@ -1201,7 +1253,7 @@ def no_display(arguments, workdir):
 def main():
     parser = argparse.ArgumentParser()
     commands = parser.add_subparsers(dest="command", required=True)
-    for name in ("title", "play", "banner", "focus", "wayland", "idle", "screens"):
+    for name in ("title", "play", "banner", "focus", "wayland", "idle", "screens", "wayland-resize"):
         command = commands.add_parser(name)
         command.add_argument("game")
         command.add_argument("glyphs")
@@ -1222,7 +1274,7 @@ def main():
 
     run = {"title": title, "play": play, "banner": banner, "focus": focus, "fullscreen": fullscreen, "close": close,
            "no-display": no_display, "wayland": wayland, "idle": idle, "resize": resize,
-           "screens": second_screen}[arguments.command]
+           "screens": second_screen, "wayland-resize": wayland_resize}[arguments.command]
     return run_in_workdir(run, arguments, "vantar-e2e-", keep=keep_last_screenshot)
 
 
