@@ -385,7 +385,10 @@ WindowHandle createWindow(const char* className, const char* title, std::uint32_
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
 
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+    // On a desktop scaled above 100% the window is its size in the
+    // desktop's units, and its pixels are all the picture's (Wayland's
+    // output scale; Windows' per-monitor DPI, see the manifest).
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
     pictureWidth = width;
     pictureHeight = height;
     // Any size: the picture is fitted to it, as in full screen.

@@ -20,6 +20,10 @@ player would, the picture read from screenshots.
   vantar_e2e.py wayland-resize GAME GLYPHS
                                       the window under weston moved and resized from
                                       its corner: the picture fitted (77 as above)
+  vantar_e2e.py wayland-hidpi GAME GLYPHS
+                                      weston at an output scale of 2: the window 800x600
+                                      of its units, the picture filling its 1600x1200
+                                      pixels (77 as above)
   vantar_e2e.py fullscreen GAME GLYPHS [WM]
                                       prompt answered Yes under the window manager WM,
                                       or with none: the picture fills the screen,
@@ -216,7 +220,7 @@ class Weston:
     BACKGROUND = (255, 0, 255)
     SOCKET = "vantar-test"
 
-    def __init__(self, xvfb, workdir):
+    def __init__(self, xvfb, workdir, scale=1):
         self.xvfb = xvfb
         runtime = os.path.join(workdir, "runtime")
         os.mkdir(runtime, 0o700)
@@ -230,7 +234,8 @@ class Weston:
         width, height = self.width, self.height = xvfb.size(xvfb.root())
         self.process = subprocess.Popen(
             ["weston", "--backend=x11-backend.so", "--socket=" + self.SOCKET, "--debug",
-             "--width=%d" % width, "--height=%d" % height, "--config=" + config, "--log=" + self.log],
+             "--width=%d" % (width // scale), "--height=%d" % (height // scale), "--scale=%d" % scale,
+             "--config=" + config, "--log=" + self.log],
             env=dict(xvfb.env, XDG_RUNTIME_DIR=runtime), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         # Its clients see only weston: the X server under it is not theirs.
         # Nor decorations, which libdecor draws where its plugin is
@@ -1215,6 +1220,44 @@ def wayland_resize(arguments, workdir):
         xvfb.stop()
 
 
+def wayland_hidpi(arguments, workdir):
+    """Under weston at an output scale of 2 the window is 800x600 of the
+    desktop's units, 1600x1200 of its pixels; the game draws pictures of
+    1600x1200 (the drawable twice the window, not a picture weston scales)
+    and the title fills all of it; Escape: status 0 (77 where weston cannot
+    start)."""
+    texts = Texts(arguments.glyphs)
+    xvfb = Xvfb("2048x1536")
+    weston = game = None
+    try:
+        weston = Weston(xvfb, workdir, scale=2)
+        # The client's side of the protocol, on its standard error.
+        game = Game(dict(weston.env, SDL_VIDEODRIVER="wayland", WAYLAND_DEBUG="client"), arguments.game, workdir)
+        weston.answer_prompt("Escape")
+        area = wait_for("the game window", weston.game_window, seconds=15)
+        if area[2:] != (1600, 1200):
+            raise Failure("at an output scale of 2 the game window is %dx%d pixels, not 1600x1200" % area[2:])
+
+        def fitted():
+            shot = weston.screenshot().crop(*area)
+            return misplaced_scaled_title(texts, shot) is None and misfitted_title(shot) is None
+        wait_for("the title filling the window's 1600x1200 pixels", fitted, seconds=15)
+        # Its pictures' buffers are made at the window's pixels (by wl_shm
+        # on the software renderer, by dmabuf parameters on a GPU's).
+        if not re.search(r"\.create(_buffer|_immed)?\([^)]*\b1600, 1200\b", game.stderr()):
+            raise Failure("the game made no picture of 1600x1200 pixels: %s" % sorted(set(
+                re.findall(r"\.create(?:_buffer|_immed)?\([^)]*\)", game.stderr())))[:4])
+        escape(xvfb, game, "at an output scale of 2")
+    except CannotStart as reason:
+        raise Skip("weston cannot start here: %s" % reason)
+    finally:
+        if game:
+            game.stop()
+        if weston:
+            weston.stop()
+        xvfb.stop()
+
+
 def close(arguments, workdir):
     xvfb = Xvfb()
     game = None
@@ -1253,7 +1296,8 @@ def no_display(arguments, workdir):
 def main():
     parser = argparse.ArgumentParser()
     commands = parser.add_subparsers(dest="command", required=True)
-    for name in ("title", "play", "banner", "focus", "wayland", "idle", "screens", "wayland-resize"):
+    for name in ("title", "play", "banner", "focus", "wayland", "idle", "screens", "wayland-resize",
+                 "wayland-hidpi"):
         command = commands.add_parser(name)
         command.add_argument("game")
         command.add_argument("glyphs")
@@ -1274,7 +1318,8 @@ def main():
 
     run = {"title": title, "play": play, "banner": banner, "focus": focus, "fullscreen": fullscreen, "close": close,
            "no-display": no_display, "wayland": wayland, "idle": idle, "resize": resize,
-           "screens": second_screen, "wayland-resize": wayland_resize}[arguments.command]
+           "screens": second_screen, "wayland-resize": wayland_resize,
+           "wayland-hidpi": wayland_hidpi}[arguments.command]
     return run_in_workdir(run, arguments, "vantar-e2e-", keep=keep_last_screenshot)
 
 
