@@ -14,6 +14,10 @@ arrows move the camera; Escape releases the pointer and ends the match to
 the title, where a click plays again; a page out of sight stands still and
 does not catch up; no error on the console. It prints
 the speed meter's reading and the page's frame times.
+
+With VANTAR_WEB_TEST=hidpi, the page at a device scale factor of 2 instead:
+the canvas 800x600 of the page's units, its 1600x1200 pixels filled by the
+title.
 """
 import argparse
 import base64
@@ -68,7 +72,7 @@ PAGE_PROBES = """
 class Page:
     """The served build, a headless Chromium on it and the DevTools link."""
 
-    def __init__(self, web_dir, chromium, workdir):
+    def __init__(self, web_dir, chromium, workdir, scale=1):
         self.workdir = workdir
         self.shots = 0
         self.server = subprocess.Popen([sys.executable, os.path.join(REPO_ROOT, "web", "serve.py"), web_dir, "0"],
@@ -81,7 +85,7 @@ class Page:
         flags = ["--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
                  "--remote-debugging-address=127.0.0.1", "--remote-debugging-port=0", "--user-data-dir=" + profile,
                  "--no-first-run", "--no-default-browser-check", "--disable-background-networking",
-                 "--window-size=%d,%d" % (WIDTH, HEIGHT + BAR)]
+                 "--window-size=%d,%d" % (WIDTH, HEIGHT + BAR), "--force-device-scale-factor=%d" % scale]
         # Chromium's sandbox refuses to run as root; as anyone else it stays.
         if os.geteuid() == 0:
             flags.append("--no-sandbox")
@@ -95,7 +99,7 @@ class Page:
         for domain in ("Runtime", "Log", "Page"):
             self.tools.call(domain + ".enable")
         self.tools.call("Emulation.setDeviceMetricsOverride", width=WIDTH, height=HEIGHT + BAR,
-                        deviceScaleFactor=1, mobile=False)
+                        deviceScaleFactor=scale, mobile=False)
         self.tools.call("Page.addScriptToEvaluateOnNewDocument", source=PAGE_PROBES)
         self.tools.call("Page.navigate", url=self.address)
 
@@ -321,6 +325,30 @@ def run(arguments, workdir):
         page.stop()
 
 
+def hidpi(arguments, workdir):
+    """At a device scale factor of 2 the canvas is 800x600 of the page's
+    units and 1600x1200 of its pixels, and the title fills them."""
+    texts = e2e.Texts(arguments.glyphs)
+    page = Page(arguments.web_dir, arguments.chromium, workdir, scale=2)
+    try:
+        e2e.wait_for("the page to start the game", lambda: page.message() == "click to play", seconds=60)
+        box = page.evaluate("(r => [r.width, r.height])(document.getElementById('canvas').getBoundingClientRect())")
+        if box != [WIDTH, HEIGHT]:
+            raise Failure("at a device scale factor of 2 the canvas takes %s of the page, not 800x600" % box)
+        e2e.wait_for("the canvas at 1600x1200 pixels", lambda: page.evaluate(
+            "(c => [c.width, c.height])(document.getElementById('canvas'))") == [2 * WIDTH, 2 * HEIGHT], seconds=10)
+
+        def fills():
+            shot = page.screenshot("title at scale 2")
+            return e2e.misplaced_scaled_title(texts, shot) is None and e2e.misfitted_title(shot) is None
+        e2e.wait_for("the title filling the canvas's 1600x1200 pixels", fills, seconds=20)
+        errors = page.console_errors()
+        if errors:
+            raise Failure("the console shows errors: " + " | ".join(errors[:5]))
+    finally:
+        page.stop()
+
+
 def main():
     if len(sys.argv) not in (3, 4):
         print(__doc__, file=sys.stderr)
@@ -328,7 +356,8 @@ def main():
     arguments = argparse.Namespace(web_dir=sys.argv[1], glyphs=sys.argv[2],
                                    chromium=sys.argv[3] if len(sys.argv) == 4 else "chromium")
     # The work folder keeps every screenshot of a failed run.
-    return e2e.run_in_workdir(run, arguments, "vantar-web-", failures=(Failure, ConnectionError, RuntimeError))
+    test = hidpi if os.environ.get("VANTAR_WEB_TEST") == "hidpi" else run
+    return e2e.run_in_workdir(test, arguments, "vantar-web-", failures=(Failure, ConnectionError, RuntimeError))
 
 
 if __name__ == "__main__":
