@@ -27,7 +27,8 @@ int screenModeChosen();
 bool createGameWindow(void* instance, int showCommand);
 // Seeds the generator, makes the graphics, meshes, fonts and sounds, raises
 // the timer resolution (and reads which frame wait to use), hides and
-// centres the cursor, enters the title screen. False when the graphics start-up failed.
+// centres the cursor, enters the title screen. False when the graphics
+// start-up failed.
 bool startUp();
 // Passes of three message peeks and, while the game window is in front, one
 // tick, until `running` is cleared. A pass in the background does not tick:
