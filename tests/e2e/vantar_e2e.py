@@ -1174,16 +1174,33 @@ def wayland(arguments, workdir):
         xvfb.stop()
 
 
+def under_weston(screen, workdir, session, scale=1):
+    """Runs session(xvfb, weston, games) under a weston nested in an Xvfb of
+    `screen` at output scale `scale`; the games it starts (put in `games`)
+    are stopped after it, and a weston that cannot start skips the test."""
+    xvfb = Xvfb(screen)
+    weston = None
+    games = []
+    try:
+        weston = Weston(xvfb, workdir, scale=scale)
+        session(xvfb, weston, games)
+    except CannotStart as reason:
+        raise Skip("weston cannot start here: %s" % reason)
+    finally:
+        for game in games:
+            game.stop()
+        if weston:
+            weston.stop()
+        xvfb.stop()
+
+
 def wayland_resize(arguments, workdir):
     """The window under weston, moved to the top left and resized from its
     corner (weston's Super and the left, then the right button): the title
     fitted into its new size, aspect kept, with bars beside it; Escape:
     status 0 (status 77, skipped, where weston cannot start)."""
-    xvfb = Xvfb("1280x1024")
-    weston = game = None
-    try:
-        weston = Weston(xvfb, workdir)
-        game = Game(dict(weston.env, SDL_VIDEODRIVER="wayland"), arguments.game, workdir)
+    def session(xvfb, weston, games):
+        games.append(Game(dict(weston.env, SDL_VIDEODRIVER="wayland"), arguments.game, workdir))
         weston.answer_prompt("Escape")
         left, top, width, height = wait_for("the game window", weston.game_window, seconds=15)
 
@@ -1209,15 +1226,8 @@ def wayland_resize(arguments, workdir):
             return misfitted_title(weston.screenshot().crop(*area)) is None and area
         area = wait_for("the title fitted into the window resized wider", fitted, seconds=15)
         print("resized to %dx%d" % area[2:])
-        escape(xvfb, game, "in the resized window on Wayland")
-    except CannotStart as reason:
-        raise Skip("weston cannot start here: %s" % reason)
-    finally:
-        if game:
-            game.stop()
-        if weston:
-            weston.stop()
-        xvfb.stop()
+        escape(xvfb, games[0], "in the resized window on Wayland")
+    under_weston("1280x1024", workdir, session)
 
 
 def wayland_hidpi(arguments, workdir):
@@ -1227,12 +1237,11 @@ def wayland_hidpi(arguments, workdir):
     and the title fills all of it; Escape: status 0 (77 where weston cannot
     start)."""
     texts = Texts(arguments.glyphs)
-    xvfb = Xvfb("2048x1536")
-    weston = game = None
-    try:
-        weston = Weston(xvfb, workdir, scale=2)
+
+    def session(xvfb, weston, games):
         # The client's side of the protocol, on its standard error.
         game = Game(dict(weston.env, SDL_VIDEODRIVER="wayland", WAYLAND_DEBUG="client"), arguments.game, workdir)
+        games.append(game)
         weston.answer_prompt("Escape")
         area = wait_for("the game window", weston.game_window, seconds=15)
         if area[2:] != (1600, 1200):
@@ -1248,14 +1257,7 @@ def wayland_hidpi(arguments, workdir):
             raise Failure("the game made no picture of 1600x1200 pixels: %s" % sorted(set(
                 re.findall(r"\.create(?:_buffer|_immed)?\([^)]*\)", game.stderr())))[:4])
         escape(xvfb, game, "at an output scale of 2")
-    except CannotStart as reason:
-        raise Skip("weston cannot start here: %s" % reason)
-    finally:
-        if game:
-            game.stop()
-        if weston:
-            weston.stop()
-        xvfb.stop()
+    under_weston("2048x1536", workdir, session, scale=2)
 
 
 def close(arguments, workdir):
