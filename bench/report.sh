@@ -188,7 +188,7 @@ for mark in slot present; do
     "$what" "$(figure ${mark}_frames)" "$load" "$(figure ${mark}_within_half_ms_pct)"
 done
 for wait in sleep spin; do
-  what="sleep, then a spin of the last 1 ms (today)"
+  what="sleep, then a spin of the last 2 ms (today)"
   [ "$wait" = spin ] && what="a spin of the whole slot (VANTAR_FRAME_WAIT=spin)"
   printf '| frame wait, %s; 4 rounds of 20 s of play in the window in turn with the other wait, 2 processors: share of %s slot intervals within 0.5 ms of 20 ms (lowest, highest round); p99 / max | %s%% (%s); %s / %s ms | 99.9%% |\n' \
     "$what" "$(figure ${wait}_slot_frames "$tmp/waits")" "$(figure ${wait}_slot_within_half_ms_pct "$tmp/waits")" \

@@ -17,9 +17,11 @@ constexpr unsigned CannotDo = 97;
 
 constexpr std::uint64_t NanosecondsPerMillisecond = 1000000u;
 // How early the sleep ends: a thread that sleeps on the monotonic clock
-// wakes within some tens of microseconds, and a loaded machine's scheduler
-// may take a few hundred more to run it; the spin does the rest.
-constexpr std::uint64_t WakeEarly = 1000000u;  // ns
+// wakes within some tens of microseconds, but on a loaded desktop the
+// scheduler may take a millisecond and more to run it (the benchmark's two
+// processors shared with other work: 1 ms kept no more frames on time than
+// a whole-slot spin did, 2 ms as many or more); the spin does the rest.
+constexpr std::uint64_t WakeEarly = 2000000u;  // ns
 
 std::uint64_t monotonicNanoseconds()
 {

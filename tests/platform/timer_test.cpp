@@ -19,7 +19,7 @@ TEST(TimerTest, SleepsMostOfTheSlotAndNeverPastItsEnd)
         sleepUntilNear(since, 20);
     }
     // A whole slot: the platform's sleep never ends before its time, which
-    // is at most 3 ms before the slot's end (Linux wakes 1 ms early,
+    // is at most 3 ms before the slot's end (Linux wakes 2 ms early,
     // Windows 2 to 3 ms, not knowing where in its millisecond it is).
     const std::uint32_t start = timeGetTime();
     sleepUntilNear(start, 20);
