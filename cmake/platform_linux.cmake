@@ -15,7 +15,7 @@ find_package(Threads REQUIRED)
 set(VANTAR_DYNLIB_SOURCES platform/dynamic_library.cpp)
 set(VANTAR_DYNLIB_LIBRARIES ${CMAKE_DL_LIBS})
 set(VANTAR_TIMER_SOURCES platform/timer_sdl.cpp)
-set(VANTAR_FILE_NAMES_SOURCES app/file_names_posix.cpp)
+set(VANTAR_FILE_NAMES_SOURCES app/file_names_posix.cpp app/file_lock_posix.cpp)
 set(VANTAR_WINDOW_SYSTEM_SOURCES platform/window_system_sdl_linux.cpp platform/prompt_warm_up_linux.cpp
                                  platform/process_signals_posix.cpp platform/display_loss_linux.cpp)
 set(VANTAR_WINDOW_SYSTEM_LIBRARIES Threads::Threads ${CMAKE_DL_LIBS})

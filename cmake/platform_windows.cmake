@@ -39,7 +39,7 @@ target_link_libraries(PkgConfig::EPOXY INTERFACE ${VANTAR_EPOXY_LIBRARY})
 set(VANTAR_DYNLIB_SOURCES platform/dynamic_library_windows.cpp)
 set(VANTAR_DYNLIB_LIBRARIES)
 set(VANTAR_TIMER_SOURCES platform/timer_windows.cpp)
-set(VANTAR_FILE_NAMES_SOURCES app/file_names_windows.cpp)
+set(VANTAR_FILE_NAMES_SOURCES app/file_names_windows.cpp app/file_lock_windows.cpp)
 # No POSIX signals and no display that can go away: a Windows program is
 # asked to end through its window (SDL's close event), and the desktop
 # stays.
