@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/file_lock.h"
+#include "app/file_paths.h"
 
 namespace {
 
@@ -25,8 +26,9 @@ bool claimLineFile(LineFile& out, const char* path, const char* what)
     out = LineFile{};
     out.path = path;
     out.what = what;
+    out.openPath = absoluteName(path);
     int error = 0;
-    out.claimed = openLockedFile(path, false, &error);
+    out.claimed = openLockedFile(out.openPath.c_str(), false, &error);
     // A file not made yet is locked when it is made: of two games that both
     // found it missing, the first to make it writes it.
     if (out.claimed || error == ENOENT) return true;
@@ -37,7 +39,7 @@ bool claimLineFile(LineFile& out, const char* path, const char* what)
 bool openLineFile(LineFile& out)
 {
     int error = 0;
-    std::FILE* file = out.claimed ? out.claimed : openLockedFile(out.path.c_str(), true, &error);
+    std::FILE* file = out.claimed ? out.claimed : openLockedFile(out.openPath.c_str(), true, &error);
     out.claimed = nullptr;
     if (file && !emptyLockedFile(file, &error)) {
         std::fclose(file);

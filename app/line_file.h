@@ -12,7 +12,8 @@
 struct LineFile {
     std::FILE* file;         // null while closed
     std::FILE* claimed;      // the existing file, locked and untouched, until opened
-    std::string path;
+    std::string path;        // as named, for the messages
+    std::string openPath;    // as opened: absolute, from the folder the game started in
     const char* what;        // "journal", "trace": for the error message
     std::string pending;     // lines not yet written
     bool failed;             // a write failed: reported once, nothing more written

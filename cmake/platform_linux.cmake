@@ -19,7 +19,7 @@ set(VANTAR_FILE_NAMES_SOURCES app/file_names_posix.cpp app/file_lock_posix.cpp)
 set(VANTAR_WINDOW_SYSTEM_SOURCES platform/window_system_sdl_linux.cpp platform/prompt_warm_up_linux.cpp
                                  platform/process_signals_posix.cpp platform/display_loss_linux.cpp)
 set(VANTAR_WINDOW_SYSTEM_LIBRARIES Threads::Threads ${CMAKE_DL_LIBS})
-set(VANTAR_GAME_SOURCES app/main.cpp app/first_frames_warm_up.cpp)
+set(VANTAR_GAME_SOURCES app/main.cpp app/first_frames_warm_up.cpp app/desktop_start_linux.cpp)
 set(VANTAR_GAME_LIBRARIES)
 set(VANTAR_GL_SOURCES render/font_family_fontconfig.cpp render/window_surface_x11.cpp)
 set(VANTAR_GL_LIBRARIES PkgConfig::EPOXY PkgConfig::FONTCONFIG PkgConfig::XSHM)

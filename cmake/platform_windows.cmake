@@ -50,7 +50,8 @@ set(VANTAR_WINDOW_SYSTEM_LIBRARIES winmm)
 # source of the program itself, since a static library's object that
 # nothing calls would be left out. The first frames' warm-up is the game's
 # own code; the empty warm-up never starts it.
-set(VANTAR_GAME_SOURCES app/main.cpp app/first_frames_warm_up.cpp platform/console_windows.cpp)
+set(VANTAR_GAME_SOURCES app/main.cpp app/first_frames_warm_up.cpp app/desktop_start_windows.cpp
+                         platform/console_windows.cpp)
 set(VANTAR_GAME_LIBRARIES)
 set(VANTAR_GL_SOURCES render/font_family_data.cpp render/window_surface_none.cpp)
 set(VANTAR_GL_LIBRARIES PkgConfig::EPOXY)
