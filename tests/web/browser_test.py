@@ -68,7 +68,8 @@ PAGE_PROBES = """
 class Page:
     """The served build, a headless Chromium on it and the DevTools link."""
 
-    def __init__(self, web_dir, chromium, workdir):
+    def __init__(self, web_dir, chromium, workdir, script=""):
+        """`script` runs before the page's own, after the probes."""
         self.workdir = workdir
         self.shots = 0
         self.server = subprocess.Popen([sys.executable, os.path.join(REPO_ROOT, "web", "serve.py"), web_dir, "0"],
@@ -96,7 +97,7 @@ class Page:
             self.tools.call(domain + ".enable")
         self.tools.call("Emulation.setDeviceMetricsOverride", width=WIDTH, height=HEIGHT + BAR,
                         deviceScaleFactor=1, mobile=False)
-        self.tools.call("Page.addScriptToEvaluateOnNewDocument", source=PAGE_PROBES)
+        self.tools.call("Page.addScriptToEvaluateOnNewDocument", source=PAGE_PROBES + script)
         self.tools.call("Page.navigate", url=self.address)
 
     def stop(self):
