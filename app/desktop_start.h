@@ -1,5 +1,5 @@
 // What a start of the game does differently on each desktop. Twins:
-// desktop_start_linux.cpp, desktop_start_windows.cpp.
+// desktop_start_none.cpp (Linux), desktop_start_windows.cpp.
 #pragma once
 
 // Once the command line's files are known, before the screen-mode prompt:

@@ -15,7 +15,7 @@
 #include "platform/process_signals.h"
 #include "platform/timer.h"
 #include "platform/window_system.h"
-#include "render/font_family.h"
+#include "render/gl/font_family.h"
 #include "render/graphics_resources.h"
 #include "render/scene.h"
 #include "sound/sound_effects.h"

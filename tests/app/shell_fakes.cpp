@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "platform/scripted_platform.h"
-#include "render/font_family.h"
+#include "render/gl/font_family.h"
 #include "render/graphics_resources.h"
 #include "render/scene.h"
 #include "sound/sound_effects.h"
