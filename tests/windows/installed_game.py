@@ -13,7 +13,8 @@ camera; all of it recorded with --record and --trace, and Escape ends it
 with status 0. The native vantar-sim replays the journal to the very same
 trace. On a driver without OpenGL 3.3 the game says so as on Linux.
 Started from another folder the game still finds its data (the title's
-texts), and a journal named without a folder goes where it was started;
+texts), and a journal named without a folder goes where it was started,
+where a second game naming it is refused;
 without its font it names the font on stderr and in a box. In a console,
 `vantar.exe --nope` leaves 2 in %errorlevel%, and `/?` prints the help.
 The silent uninstaller then leaves nothing of the game. Installed into a
@@ -152,6 +153,13 @@ def from_elsewhere(xvfb, wine, arguments, workdir):
                     options=[os.path.join(wine.folder, "vantar.exe"), "--record", "here.journal"])
     try:
         title_shown(xvfb, e2e.Texts(arguments.glyphs), e2e.open_game_window(xvfb))
+        # A second game naming the journal the first one writes is refused
+        # at once.
+        second = subprocess.run(["wine", os.path.join(wine.folder, "vantar.exe"), "--record", "here.journal"],
+                                cwd=folder, env=wine.env, capture_output=True, text=True, timeout=60)
+        refusal = "vantar: the journal here.journal is already being written by another vantar\n"
+        if second.returncode != 1 or second.stderr != refusal:
+            raise e2e.Failure("a second game on the same journal: status %d, %r" % (second.returncode, second.stderr))
         e2e.escape(xvfb, game, "started from another folder")
     finally:
         game.stop()
