@@ -315,22 +315,27 @@ def run(arguments, workdir):
         print("frames: %d; time in the game's frame: median %.2f ms, p99 %.2f ms; between frames: "
               "median %.2f ms, p99 %.2f ms" % (len(work), percentile(work, 0.5), percentile(work, 0.99),
                                                 percentile(gaps, 0.5), percentile(gaps, 0.99)))
-        errors = page.console_errors()
-        if errors:
-            raise Failure("the console shows errors: " + " | ".join(errors[:5]))
+        expect_no_console_errors(page)
     finally:
         page.stop()
 
 
-def main():
+def expect_no_console_errors(page):
+    errors = page.console_errors()
+    if errors:
+        raise Failure("the console shows errors: " + " | ".join(errors[:5]))
+
+
+def run_page_test(run, usage, prefix):
+    """The command line WEB_DIR GLYPHS [CHROMIUM] of a page test, `run` in
+    a work folder that keeps every screenshot of a failed run."""
     if len(sys.argv) not in (3, 4):
-        print(__doc__, file=sys.stderr)
+        print(usage, file=sys.stderr)
         return 2
     arguments = argparse.Namespace(web_dir=sys.argv[1], glyphs=sys.argv[2],
                                    chromium=sys.argv[3] if len(sys.argv) == 4 else "chromium")
-    # The work folder keeps every screenshot of a failed run.
-    return e2e.run_in_workdir(run, arguments, "vantar-web-", failures=(Failure, ConnectionError, RuntimeError))
+    return e2e.run_in_workdir(run, arguments, prefix, failures=(Failure, ConnectionError, RuntimeError))
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_page_test(run, __doc__, "vantar-web-"))

@@ -12,7 +12,6 @@ picture; the right stick raises the camera; unplugged with the stick held
 the racket stands; plugged in again, Start ends the match to the title; no
 error on the console.
 """
-import argparse
 import os
 import sys
 import time
@@ -107,21 +106,10 @@ def run(arguments, workdir):
         e2e.wait_for("Start to end the match", lambda: page.message() == "click to play again", seconds=10)
         pad()
         browser.shown(page, texts, e2e.TITLE_TEXTS[0], 5, "title again")
-        errors = page.console_errors()
-        if errors:
-            raise Failure("the console shows errors: " + " | ".join(errors[:5]))
+        browser.expect_no_console_errors(page)
     finally:
         page.stop()
 
 
-def main():
-    if len(sys.argv) not in (3, 4):
-        print(__doc__, file=sys.stderr)
-        return 2
-    arguments = argparse.Namespace(web_dir=sys.argv[1], glyphs=sys.argv[2],
-                                   chromium=sys.argv[3] if len(sys.argv) == 4 else "chromium")
-    return e2e.run_in_workdir(run, arguments, "vantar-web-pad-", failures=(Failure, ConnectionError, RuntimeError))
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(browser.run_page_test(run, __doc__, "vantar-web-pad-"))
