@@ -90,7 +90,7 @@ bool GlDevice::apply(const PipelineState& s) {
     if (stateCacheHolds(cache, s)) return true;
     ShaderProgram* program = programFor(&programs, s, reference);
     if (program == nullptr) return false;
-    sendPipelineState(&cache, s, program, target);
+    sendPipelineState(&cache, s, program, orientationOf(target));
     if (reference.shaders && !s.fromDrawCache) sendBranchUniforms(programs, s);
     return true;
 }
