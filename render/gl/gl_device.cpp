@@ -11,7 +11,6 @@
 
 #include "platform/window_system.h"
 #include "render/gl/gl_device.h"
-#include "render/gl/gl_hidden_device.h"
 
 namespace {
 
