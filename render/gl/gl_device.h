@@ -166,6 +166,8 @@ struct GlDevice final : Counted<IDirect3DDevice8> {
     // Draws with state `s`, from the draw cache where it holds the draw, else
     // as it comes; false when the draw's shaders cannot be had.
     bool drawThroughCache(const PipelineState& s, const DrawInputs& inputs, Cacheable cacheable, DrawIssue issue);
+    // The draw alone into a new render target of the draw cache; false when
+    // it could not be made or drawn.
     bool drawCachedTarget(CachedDraw& draw, DrawIssue issue);
     void drawText(const GlFont& font, int vertexCount, const RECT& clip);
 
