@@ -16,7 +16,7 @@
 #include "app/main_loop.h"
 #include "platform/process_signals.h"
 #include "platform/window_system.h"
-#include "render/gl/gl_font.h"
+#include "render/graphics_layer.h"
 #include "render/graphics_resources.h"
 #include "sound/sound_effects.h"
 
@@ -60,8 +60,8 @@ const char* const HelpText =
 void warmUpForStartUp()
 {
     preloadSoundLibrary();
-    prepareFontAtlas(gameFontDescription(SmallFontHeight));
-    prepareFontAtlas(gameFontDescription(LargeFontHeight));
+    prepareFont(gameFontDescription(SmallFontHeight));
+    prepareFont(gameFontDescription(LargeFontHeight));
 }
 
 // One line saying what is wrong with the command line, then the usage.
