@@ -14,10 +14,6 @@ arrows move the camera; Escape releases the pointer and ends the match to
 the title, where a click plays again; a page out of sight stands still and
 does not catch up; no error on the console. It prints
 the speed meter's reading and the page's frame times.
-
-With VANTAR_WEB_TEST=hidpi, the page at a device scale factor of 2 instead:
-the canvas 800x600 of the page's units, its 1600x1200 pixels filled by the
-title.
 """
 import argparse
 import base64
@@ -72,7 +68,9 @@ PAGE_PROBES = """
 class Page:
     """The served build, a headless Chromium on it and the DevTools link."""
 
-    def __init__(self, web_dir, chromium, workdir, scale=1):
+    def __init__(self, web_dir, chromium, workdir, script="", scale=1):
+        """`script` runs before the page's own, after the probes; `scale` is
+        the device's pixels to the page's unit."""
         self.workdir = workdir
         self.shots = 0
         self.server = subprocess.Popen([sys.executable, os.path.join(REPO_ROOT, "web", "serve.py"), web_dir, "0"],
@@ -100,7 +98,7 @@ class Page:
             self.tools.call(domain + ".enable")
         self.tools.call("Emulation.setDeviceMetricsOverride", width=WIDTH, height=HEIGHT + BAR,
                         deviceScaleFactor=scale, mobile=False)
-        self.tools.call("Page.addScriptToEvaluateOnNewDocument", source=PAGE_PROBES)
+        self.tools.call("Page.addScriptToEvaluateOnNewDocument", source=PAGE_PROBES + script)
         self.tools.call("Page.navigate", url=self.address)
 
     def stop(self):
@@ -318,47 +316,27 @@ def run(arguments, workdir):
         print("frames: %d; time in the game's frame: median %.2f ms, p99 %.2f ms; between frames: "
               "median %.2f ms, p99 %.2f ms" % (len(work), percentile(work, 0.5), percentile(work, 0.99),
                                                 percentile(gaps, 0.5), percentile(gaps, 0.99)))
-        errors = page.console_errors()
-        if errors:
-            raise Failure("the console shows errors: " + " | ".join(errors[:5]))
+        expect_no_console_errors(page)
     finally:
         page.stop()
 
 
-def hidpi(arguments, workdir):
-    """At a device scale factor of 2 the canvas is 800x600 of the page's
-    units and 1600x1200 of its pixels, and the title fills them."""
-    texts = e2e.Texts(arguments.glyphs)
-    page = Page(arguments.web_dir, arguments.chromium, workdir, scale=2)
-    try:
-        e2e.wait_for("the page to start the game", lambda: page.message() == "click to play", seconds=60)
-        box = page.evaluate("(r => [r.width, r.height])(document.getElementById('canvas').getBoundingClientRect())")
-        if box != [WIDTH, HEIGHT]:
-            raise Failure("at a device scale factor of 2 the canvas takes %s of the page, not 800x600" % box)
-        e2e.wait_for("the canvas at 1600x1200 pixels", lambda: page.evaluate(
-            "(c => [c.width, c.height])(document.getElementById('canvas'))") == [2 * WIDTH, 2 * HEIGHT], seconds=10)
-
-        def fills():
-            shot = page.screenshot("title at scale 2")
-            return e2e.misplaced_scaled_title(texts, shot) is None and e2e.misfitted_title(shot) is None
-        e2e.wait_for("the title filling the canvas's 1600x1200 pixels", fills, seconds=20)
-        errors = page.console_errors()
-        if errors:
-            raise Failure("the console shows errors: " + " | ".join(errors[:5]))
-    finally:
-        page.stop()
+def expect_no_console_errors(page):
+    errors = page.console_errors()
+    if errors:
+        raise Failure("the console shows errors: " + " | ".join(errors[:5]))
 
 
-def main():
+def run_page_test(run, usage, prefix):
+    """The command line WEB_DIR GLYPHS [CHROMIUM] of a page test, `run` in
+    a work folder that keeps every screenshot of a failed run."""
     if len(sys.argv) not in (3, 4):
-        print(__doc__, file=sys.stderr)
+        print(usage, file=sys.stderr)
         return 2
     arguments = argparse.Namespace(web_dir=sys.argv[1], glyphs=sys.argv[2],
                                    chromium=sys.argv[3] if len(sys.argv) == 4 else "chromium")
-    # The work folder keeps every screenshot of a failed run.
-    test = hidpi if os.environ.get("VANTAR_WEB_TEST") == "hidpi" else run
-    return e2e.run_in_workdir(test, arguments, "vantar-web-", failures=(Failure, ConnectionError, RuntimeError))
+    return e2e.run_in_workdir(run, arguments, prefix, failures=(Failure, ConnectionError, RuntimeError))
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_page_test(run, __doc__, "vantar-web-"))
