@@ -400,11 +400,10 @@ class Picture:
         return total / (3.0 * 255 * (right - left) * (bottom - top))
 
 
-def screenshot(xvfb, width=800, height=600, left=0, top=0, resample=()):
-    """The screen's part at (left, top) of that size; `resample` (ImageMagick's
-    options) turns it into another picture."""
+def screenshot(xvfb, width=800, height=600, left=0, top=0):
+    """The screen's part at (left, top) of that size."""
     result = subprocess.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (width, height, left, top),
-                             "+repage", *resample, "-depth", "8", "ppm:-"],
+                             "+repage", "-depth", "8", "ppm:-"],
                             env=xvfb.env, capture_output=True, timeout=10)
     if result.returncode != 0:
         raise Failure("import failed: %s" % result.stderr.decode().strip())
@@ -1017,9 +1016,9 @@ def resize(arguments, workdir):
             if "_NET_WM_ACTION_" + action not in allowed:
                 raise Failure("the window manager does not offer %s: %s" % (action, allowed.strip()))
 
-        def shoot(resample=()):
+        def shoot():
             left, top, width, height = window_area(xvfb, window)
-            return screenshot(xvfb, width, height, left, top, resample)
+            return screenshot(xvfb, width, height, left, top)
 
         def fitted(what):
             def shows_fitted():
