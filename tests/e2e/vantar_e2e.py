@@ -979,6 +979,33 @@ def through_half_size(shot, box):
     return picture
 
 
+def sharp_title_at_scale_2(texts, take_shot, where, seconds):
+    """Waits until the shots `take_shot` takes (1600x1200, a desktop at
+    200%) show the title filling them with every text read glyph by glyph
+    where the face rasterised at twice its height lays it out; then the
+    small texts must be sharp, their edges blurred less than those of the
+    same frame drawn at 800x600 and filtered up (as the game drew it
+    before it drew at the real pixels)."""
+    def drawn_at_scale():
+        shot = take_shot()
+        if misfitted_title(shot) is None and all(read_text(texts, shot, entry, scale=2) is None
+                                                 for entry in TITLE_TEXTS):
+            return shot
+        return None
+    shot = wait_for("the title filling %s 1600x1200 pixels, its texts drawn at that size" % where,
+                    drawn_at_scale, seconds=seconds)
+    for entry in (TITLE_TEXTS[1], TITLE_TEXTS[2]):
+        x0, y0, x1, y1 = laid_out_box(texts, entry, scale=2)
+        box = ((x0 - 4) // 2 * 2, (y0 - 4) // 2 * 2, (x1 + 5) // 2 * 2, (y1 + 5) // 2 * 2)
+        sharp = blurred_share(shot, box, entry[6])
+        soft = blurred_share(through_half_size(shot, box), (0, 0, box[2] - box[0], box[3] - box[1]), entry[6])
+        print("%r: %.0f%% of its inked pixels blurred, %.0f%% filtered up from 800x600"
+              % (entry[0], 100 * sharp, 100 * soft))
+        if sharp > 0.7 * soft:
+            raise Failure("%r is no sharper than the 800x600 picture filtered up (%.2f against %.2f of its "
+                          "pixels blurred)" % (entry[0], sharp, soft))
+
+
 def misfitted_title(shot):
     """None when the title picture fills the shot with its aspect kept,
     else what is wrong: the table reaches both sides of the picture at its
@@ -1295,28 +1322,7 @@ def wayland_hidpi(arguments, workdir):
         if area[2:] != (1600, 1200):
             raise Failure("at an output scale of 2 the game window is %dx%d pixels, not 1600x1200" % area[2:])
 
-        # Every title text read glyph by glyph as the face rasterised at
-        # twice its height lays it out in the doubled picture.
-        def drawn_at_scale():
-            shot = weston.screenshot().crop(*area)
-            if misfitted_title(shot) is None and all(read_text(texts, shot, entry, scale=2) is None
-                                                     for entry in TITLE_TEXTS):
-                return shot
-            return None
-        shot = wait_for("the title filling the window's 1600x1200 pixels, its texts drawn at that size",
-                        drawn_at_scale, seconds=15)
-        # And sharp: their edges blur less than the 800x600 frame's would,
-        # filtered up to the window (as the game drew them before).
-        for entry in (TITLE_TEXTS[1], TITLE_TEXTS[2]):
-            x0, y0, x1, y1 = laid_out_box(texts, entry, scale=2)
-            box = ((x0 - 4) // 2 * 2, (y0 - 4) // 2 * 2, (x1 + 5) // 2 * 2, (y1 + 5) // 2 * 2)
-            sharp = blurred_share(shot, box, entry[6])
-            soft = blurred_share(through_half_size(shot, box), (0, 0, box[2] - box[0], box[3] - box[1]), entry[6])
-            print("%r: %.0f%% of its inked pixels blurred, %.0f%% filtered up from 800x600"
-                  % (entry[0], 100 * sharp, 100 * soft))
-            if sharp > 0.7 * soft:
-                raise Failure("%r is no sharper than the 800x600 picture filtered up (%.2f against %.2f of its "
-                              "pixels blurred)" % (entry[0], sharp, soft))
+        sharp_title_at_scale_2(texts, lambda: weston.screenshot().crop(*area), "the window's", seconds=15)
         # Its pictures' buffers are made at the window's pixels (by wl_shm
         # on the software renderer, by dmabuf parameters on a GPU's).
         if not re.search(r"\.create(_buffer|_immed)?\([^)]*\b1600, 1200\b", game.stderr()):
