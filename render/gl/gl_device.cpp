@@ -16,7 +16,7 @@
 namespace {
 
 // The window's drawable pixels to each of its units, for a back buffer of
-// the game's gameWidth x gameHeight.
+// the game's gameWidth x gameHeight; 0 while they are not known.
 float windowScale(SDL_Window* window, int gameWidth, int gameHeight) {
     int windowWidth = 0, drawableWidth = 0;
     SDL_GetWindowSize(window, &windowWidth, nullptr);
@@ -81,7 +81,7 @@ float GlDevice::windowPixelScale() const {
 
 void GlDevice::followPixelScale() {
     const float scale = windowPixelScale();
-    if (scale == pixelScale) return;
+    if (scale <= 0.0f || scale == pixelScale) return;
     const D3DFORMAT format = target.format;
     const bool withDepth = target.depthBuffer;
     const int gameWidth = target.gameWidth, gameHeight = target.gameHeight;
@@ -149,7 +149,7 @@ HRESULT GlDirect3D::CreateDevice(unsigned adapter, D3DDEVTYPE, WindowHandle focu
     }
     made->window = window;
     made->context = context;
-    made->pixelScale = windowScale(window, w, h);
+    made->pixelScale = std::max(windowScale(window, w, h), 1.0f);
     D3DFORMAT colourFormat = parameters->BackBufferFormat == D3DFMT_R5G6B5 ? D3DFMT_R5G6B5 : D3DFMT_X8R8G8B8;
     if (!made->initialise() || !createBackBuffer(&made->target, &made->cache, w, h, made->pixelScale, colourFormat,
                                                  parameters->EnableAutoDepthStencil != 0)) {

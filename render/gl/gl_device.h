@@ -161,7 +161,8 @@ struct GlDevice final : Counted<IDirect3DDevice8> {
     bool initialise();
     void destroy() override;
     void destroyBackBuffer();
-    // The pixel scale the window asks for now (1 with no window).
+    // The pixel scale the window asks for now (1 with no window, 0 while
+    // the window's sizes are not known).
     float windowPixelScale() const;
     // Makes the back buffer and every font's atlas again when the pixel
     // scale changed (the window moved to a desktop of another scale, or its

@@ -10,12 +10,18 @@
 
 #include "render/graphics_layer.h"
 
-// The drawable's pixels to each of the window's units, from their widths;
-// 1 where either is unknown or the drawable has fewer. Never so large that
-// `side` (the game's wider side) scaled exceeds `largest`.
+// The drawable's pixels to each of the window's units, from their widths,
+// to the nearest quarter: desktops scale in quarters (125%, 150%, 200%),
+// and a window sized in the desktop's units rounds its pixels, so the
+// plain ratio of a window being resized wanders around the scale (1601
+// pixels for 801 units). 1 where the drawable has no more pixels than the
+// window has units; 0 where either is unknown (a minimised window), which
+// changes nothing. Never so large that `side` (the game's wider side)
+// scaled exceeds `largest` pixels.
 inline float pixelScaleOf(int drawableWidth, int windowWidth, int side, int largest) {
-    if (drawableWidth <= windowWidth || windowWidth <= 0 || side <= 0) return 1.0f;
-    float scale = static_cast<float>(drawableWidth) / static_cast<float>(windowWidth);
+    if (drawableWidth <= 0 || windowWidth <= 0 || side <= 0) return 0.0f;
+    float quarters = std::round(4.0f * static_cast<float>(drawableWidth) / static_cast<float>(windowWidth));
+    float scale = quarters > 4.0f ? quarters / 4.0f : 1.0f;
     float most = static_cast<float>(largest) / static_cast<float>(side);
     return scale < most ? scale : most;
 }
