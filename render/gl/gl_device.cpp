@@ -366,8 +366,8 @@ IDirect3DDevice8* createDeviceOnCurrentContext(const D3DPRESENT_PARAMETERS& para
     made->target.hiddenWidth = viewport[2];
     made->target.hiddenHeight = viewport[3];
     D3DFORMAT colourFormat = parameters.BackBufferFormat == D3DFMT_R5G6B5 ? D3DFMT_R5G6B5 : D3DFMT_X8R8G8B8;
-    if (!made->initialise() ||
-        !createBackBuffer(&made->target, &made->cache, w, h, 1.0f, colourFormat, parameters.EnableAutoDepthStencil != 0)) {
+    if (!made->initialise() || !createBackBuffer(&made->target, &made->cache, w, h, 1.0f, colourFormat,
+                                                 parameters.EnableAutoDepthStencil != 0)) {
         made->Release();
         return nullptr;
     }

@@ -317,6 +317,27 @@ TEST_F(GlScaledFrameTest, AtScaleTwoBandsClearsAndTextFillTheDoubledPixels) {
     EXPECT_GT(partial, 0);
     EXPECT_EQ(matching, pixels) << "of the glyphs' pixels at twice the size";
 
+    // A font prepared ahead (at the start-up prompt, before the window's
+    // scale is known) is the face at the game's own cell height: a font made
+    // at scale 2 takes its face and is drawn at twice the height all the same.
+    prepareFont(gameFont(20, gothicInShiftJis));
+    ID3DXFont* prepared = nullptr;
+    ASSERT_EQ(device->createFont(gameFont(20, gothicInShiftJis), &prepared), D3D_OK);
+    resetFrame();
+    const RECT bars{0, 0, 800, 600};
+    EXPECT_EQ(prepared->DrawTextA("||||", -1, &bars, DT_LEFT, 0xffffffff), 20);
+    prepared->Release();
+    image = frame();
+    int inkTop = 1200, inkBottom = -1;
+    for (int y = 0; y < 1200; ++y)
+        for (int x = 0; x < 200; ++x)
+            if (rgb(image, x, y) != 0) {
+                inkTop = std::min(inkTop, y);
+                inkBottom = std::max(inkBottom, y);
+            }
+    EXPECT_GE(inkBottom - inkTop + 1, 32) << "the bars of a font at cell height 40";
+    EXPECT_LT(inkBottom, 40);
+
     // Back at the window's scale, the frame is the game's 800 x 600 again.
     drawAtPixelScale(device, 0.0f);
     resetFrame();
