@@ -205,9 +205,11 @@ int GlDevice::fontCellHeight(const GlFont& font) const {
 
 bool GlDevice::makeFontAtlas(GlFont& font) {
     FontAtlas atlas;
-    return buildFontAtlas(font.file.c_str(), fontCellHeight(font), font.description.lfWeight >= 600,
-                          font.description.lfItalic != 0, &atlas) &&
-           useFontAtlas(font, std::move(atlas));
+    if (buildFontAtlas(font.file.c_str(), fontCellHeight(font), font.description.lfWeight >= 600,
+                       font.description.lfItalic != 0, &atlas))
+        return useFontAtlas(font, std::move(atlas));
+    font.atlas = FontAtlas{};  // draws nothing, rather than at another scale's size
+    return false;
 }
 
 bool GlDevice::useFontAtlas(GlFont& font, FontAtlas atlas) {
