@@ -36,19 +36,19 @@ import journal_e2e as journal  # noqa: E402
 import vantar_e2e as e2e  # noqa: E402
 from vantar_e2e import Failure, wait_for  # noqa: E402
 
-TICKS_PER_SECOND = 50
+TICKS_PER_SECOND = e2e.TICKS_PER_SECOND
 SANITIZED = bool(os.environ.get("VANTAR_E2E_SANITIZED"))
 # The ending's whole budget, from the signal to the exit. The sanitized game
 # checks its memory for leaks on the way out, and with the X server gone at
 # the prompt SDL first tries its box again through zenity, which under the
 # sanitizers on a loaded machine took 3.8 s once: its budget is looser.
 ENDING_SECONDS = 8.0 if SANITIZED else 1.0
-# The marker's time before the end; the time of play before the marker that
-# the game's pace is taken from (a loaded machine holds it below full
-# speed); the share of the ticks that pace gives the marker's time that the
-# journal must hold after the marker.
+# The marker's time before the end, played; the ticks of play before the
+# marker that the game's pace is taken from (a loaded machine holds it below
+# full speed); the share of the ticks that pace gives the marker's time that
+# the journal must hold after the marker.
 MARKER_SECONDS = 1.5
-PACE_SECONDS = 1.0
+PACE_TICKS = TICKS_PER_SECOND
 SPEED_SHARE = 0.3 if SANITIZED else 0.7
 UP = 2  # the journal's bit for the Up arrow
 # Lines on the game's standard error that are not the game's: libdecor's
@@ -96,9 +96,9 @@ def ended(game, what, status, line):
     `status` and stderr the one line matching `line`."""
     sent = time.monotonic()
     try:
-        got = game.process.wait(5)
+        got = game.process.wait(e2e.PATIENCE)
     except subprocess.TimeoutExpired:
-        raise Failure("the game was still running 5 s after %s" % what)
+        raise Failure("the game was still running %.0f s after %s" % (e2e.PATIENCE, what))
     took = time.monotonic() - sent
     lines = [text for text in game.stderr().splitlines() if not NOT_THE_GAMES.fullmatch(text)]
     if took > ENDING_SECONDS:
@@ -110,8 +110,8 @@ def ended(game, what, status, line):
 
 
 def no_process_left(pids, what):
-    # A child ending by itself needs its moment: the budget is the same.
-    deadline = time.monotonic() + ENDING_SECONDS
+    # A child ending by itself needs its moment, longer on a loaded machine.
+    deadline = time.monotonic() + e2e.PATIENCE
     while any(running(pid) for pid in pids):
         if time.monotonic() > deadline:
             raise Failure("after %s the processes %s still run" % (what, [p for p in pids if running(p)]))
@@ -121,7 +121,7 @@ def no_process_left(pids, what):
 def prompt_child(game):
     """The process that shows the prompt (SDL forks one on X11, starts zenity
     on Wayland), once the prompt is up."""
-    return wait_for("the prompt's own process", lambda: children(game.process.pid), seconds=15)
+    return wait_for("the prompt's own process", lambda: children(game.process.pid))
 
 
 def at_prompt(display, arguments, workdir, end, what, status, line, prompt_shown, timings):
@@ -133,7 +133,7 @@ def at_prompt(display, arguments, workdir, end, what, status, line, prompt_shown
         child = prompt_child(game)
         end(game)
         if line is None:
-            game.process.wait(5)
+            game.wait(what)
         else:
             timings[what] = ended(game, what, status, line)
         no_process_left(child, what)
@@ -174,23 +174,31 @@ def ticks_after_marker(arguments, workdir, played_at, marked_at, ended_at, what)
 
 
 def into_play(workdir, click):
-    """From the title screen into play, as the trace shows it, and a second
-    of play to take the game's pace by; the time play was seen to begin."""
+    """From the title screen into play, as the trace shows it, and a second's
+    ticks of play to take the game's pace by; the time play was seen to
+    begin. `click` is given what the journal shows once it saw the press."""
     trace = os.path.join(workdir, "end.trace")
     journal.trace_shows(trace, "the title screen", journal.on_title)
-    click()
+    click(journal.journalled(os.path.join(workdir, "end.journal"), 1))
     journal.trace_shows(trace, "play after the START banner", journal.in_play(0))
     played_at = time.monotonic()
-    time.sleep(PACE_SECONDS)
+    wait_for("%d ticks of play" % PACE_TICKS,
+             lambda: sum(1 for state in e2e.traced_ticks(trace) if state[3] == "2") >= PACE_TICKS)
     return played_at
 
 
-def mark(xvfb):
-    """The marker: Up held a little, long enough for a tick to read it."""
-    xvfb.xdotool("keydown", "Up")
-    time.sleep(0.1)
-    xvfb.xdotool("keyup", "Up")
-    return time.monotonic() - 0.1
+def mark(xvfb, workdir):
+    """The marker: Up held until a tick has journalled it; the time it went
+    down."""
+    marked_at = time.monotonic()
+    journal.hold_key(xvfb, "Up", os.path.join(workdir, "end.journal"), UP)
+    return marked_at
+
+
+def play_after_marker():
+    """The marker's time of play, the game left running: the ticks of this
+    time are what the journal must hold at the end."""
+    time.sleep(MARKER_SECONDS)
 
 
 def in_play_x11(xvfb, arguments, workdir, end, what, status, line, timings):
@@ -199,9 +207,9 @@ def in_play_x11(xvfb, arguments, workdir, end, what, status, line, timings):
     try:
         window = e2e.open_game_window(xvfb)
         wait_for("the game window to take the keyboard", lambda: xvfb.focus() == int(window, 16))
-        played_at = into_play(workdir, lambda: e2e.press_left_button(xvfb))
-        marked_at = mark(xvfb)
-        time.sleep(MARKER_SECONDS)
+        played_at = into_play(workdir, lambda seen: e2e.press_left_button(xvfb, until=seen))
+        marked_at = mark(xvfb, workdir)
+        play_after_marker()
         ended_at = time.monotonic()
         end(game)
         timings[what] = ended(game, what, status, line)
@@ -216,7 +224,7 @@ def x11(arguments, workdir):
     xvfb = e2e.Xvfb()
     try:
         def prompt_shown():
-            wait_for("the screen-mode prompt", lambda: xvfb.viewable_window_named("screen mode"), seconds=15)
+            wait_for("the screen-mode prompt", lambda: xvfb.viewable_window_named("screen mode"))
         for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGKILL):
             signal_at_prompt(xvfb, arguments, workdir, sig, prompt_shown, timings)
             wait_for("the prompt to go from the screen", lambda: xvfb.window_named("screen mode") is None)
@@ -229,8 +237,8 @@ def x11(arguments, workdir):
     try:
         at_prompt(server, arguments, workdir, lambda game: server.process.kill(), "the X server killed at the prompt",
                   1, r"vantar: lost the connection to the display",
-                  lambda: wait_for("the screen-mode prompt", lambda: server.viewable_window_named("screen mode"),
-                                   seconds=15), timings)
+                  lambda: wait_for("the screen-mode prompt", lambda: server.viewable_window_named("screen mode")),
+                  timings)
     finally:
         server.stop()
     # The hang this guards against came in two runs of seven.
@@ -255,17 +263,17 @@ def wayland(arguments, workdir):
         env = dict(weston.env, SDL_VIDEODRIVER="wayland")
 
         def prompt_shown():
-            wait_for("the prompt (zenity's)", lambda: weston.windows(weston.screenshot()), seconds=15)
+            wait_for("the prompt (zenity's)", lambda: weston.windows(weston.screenshot()))
         signal_at_prompt(env, arguments, workdir, signal.SIGINT, prompt_shown, timings)
 
         game = start(env, arguments, workdir, record=True)
         try:
             weston.answer_prompt("Escape")
-            left, top, _, _ = wait_for("the game window", weston.game_window, seconds=15)
+            left, top, _, _ = wait_for("the game window", weston.game_window)
             weston.point_at(left + 400, top + 300)
-            played_at = into_play(workdir, lambda: e2e.press_left_button(xvfb))
-            marked_at = mark(xvfb)
-            time.sleep(MARKER_SECONDS)
+            played_at = into_play(workdir, lambda seen: e2e.press_left_button(xvfb, until=seen))
+            marked_at = mark(xvfb, workdir)
+            play_after_marker()
             ended_at = time.monotonic()
             what = "the compositor killed in play"
             weston.process.kill()
