@@ -158,7 +158,12 @@ def match(arguments, workdir):
         wait_for("the game window to take the keyboard", lambda: xvfb.focus() == int(window, 16))
         trace_shows(trace, "the title screen", on_title)
         # On the title screen: mouse and arrows do nothing but are journalled.
-        xvfb.xdotool("mousemove_relative", "--", "30", "20")
+        # (In play the mouse moves only to strike: a racket moved about
+        # while the disk comes back may stop it where no strike reaches it,
+        # and the second goal never comes.)
+        for dx, dy in ((30, 20), (60, 0), (-120, 10), (60, -10)):
+            xvfb.xdotool("mousemove_relative", "--", str(dx), str(dy))
+            time.sleep(0.1)
         hold_key(xvfb, "Right", journal, 16)
         e2e.press_left_button(xvfb, until=journalled(journal, 1), what="the journal to hold the press")
         trace_shows(trace, "play after the START banner", in_play(0))
@@ -178,13 +183,11 @@ def match(arguments, workdir):
         xvfb.xdotool("windowfocus", "--sync", window)
         paused = back - away
 
-        # The computer's goal, the GOAL banner, another strike and goal.
+        # The computer's goal, the GOAL banner, the round started again as
+        # the match did, another strike and goal.
         trace_shows(trace, "play after the first goal", in_play(1))
         strike(xvfb)
         hold_key(xvfb, "Left", journal, 8)
-        for dx, dy in ((60, 0), (-120, 10), (60, -10)):
-            xvfb.xdotool("mousemove_relative", "--", str(dx), str(dy))
-            time.sleep(0.1)
         trace_shows(trace, "the second goal", lambda state: int(state[1]) + int(state[2]) == 2)
         e2e.escape(xvfb, game, "ending the recorded match")
         played = time.monotonic() - started

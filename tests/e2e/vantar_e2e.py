@@ -553,14 +553,14 @@ def start_game(session):
     return window
 
 
-def press_left_button(xvfb, until=None, what="the game to see the press"):
+def press_left_button(xvfb, until=None, what="the game to see the press", seconds=PATIENCE):
     """A player's click. Held until `until` says the game saw it (a game
     slowed by a loaded machine reads the button once a frame, and a short
     click falls between two), else for a tenth of a second, as a player's is."""
     xvfb.xdotool("mousedown", "1")
     try:
         if until:
-            wait_for(what, until)
+            wait_for(what, until, seconds)
         else:
             time.sleep(0.1)
     finally:
