@@ -143,6 +143,12 @@ class Xvfb:
     def xdotool(self, *arguments):
         return self.run("xdotool", *arguments)
 
+    def key_down(self, key):
+        self.xdotool("keydown", key)
+
+    def key_up(self, key):
+        self.xdotool("keyup", key)
+
     def tree(self):
         # A window that goes while xwininfo walks the tree fails the walk
         # with BadWindow or BadDrawable: walk again.
@@ -695,23 +701,23 @@ def table_width(picture, y=300):
     return sum(1 for x in range(800) if sum(picture.at(x, y)) > 180)
 
 
-def hold_key_moves(xvfb, shoot, key, measure, sign, what, least=8):
-    """Holds `key` until the camera has moved `measure` by `least` the way
-    `sign` says (a loaded game reads fewer frames of a held key in a given
-    time), then lets go."""
+def hold_key_moves(keyboard, shoot, key, measure, sign, what, least=8):
+    """Holds `key` (on `keyboard`, which has key_down and key_up) until the
+    camera has moved `measure` by `least` the way `sign` says (a loaded game
+    reads fewer frames of a held key in a given time), then lets go."""
     before = measure(shoot())
     after = [before]
 
     def moved():
         after[0] = measure(shoot())
         return sign * (after[0] - before) >= least
-    xvfb.xdotool("keydown", key)
+    keyboard.key_down(key)
     try:
         wait_for("holding %s to move the %s" % (key, what), moved)
     except Failure:
         raise Failure("holding %s moved the %s from %d to %d" % (key, what, before, after[0]))
     finally:
-        xvfb.xdotool("keyup", key)
+        keyboard.key_up(key)
 
 
 def title(arguments, workdir):
@@ -1187,11 +1193,12 @@ def keep_last_screenshot(workdir):
 SKIPPED = 77
 
 
-def run_in_workdir(run, arguments, prefix, keep=None, failures=(Failure,)):
-    """Runs one test command in a fresh work folder. Passed: prints "ok",
-    removes the folder and returns 0. Failed: keeps the folder (with what
-    `keep` puts in it), prints one FAIL line and returns 1."""
-    workdir = tempfile.mkdtemp(prefix=prefix)
+def run_in_workdir(run, arguments, prefix, keep=None, failures=(Failure,), folder=None):
+    """Runs one test command in a fresh work folder (in `folder`, else the
+    temporary folder). Passed: prints "ok", removes the folder and returns
+    0. Failed: keeps the folder (with what `keep` puts in it), prints one
+    FAIL line and returns 1."""
+    workdir = tempfile.mkdtemp(prefix=prefix, dir=folder)
     try:
         run(arguments, workdir)
     except Skip as reason:

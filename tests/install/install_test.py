@@ -282,13 +282,11 @@ def check_title_drawn(launcher, glyphs, elsewhere, workdir):
     """Started from another folder, the installed game finds its data: the
     title screen over the textured table."""
     texts = e2e.Texts(glyphs)
-    xvfb = e2e.Xvfb()
-    game = None
-    try:
-        game = e2e.Game(xvfb, launcher, workdir, cwd=elsewhere)
+    with e2e.GameOnXvfb(launcher, workdir, cwd=elsewhere) as session:
+        xvfb = session.xvfb
         e2e.open_game_window(xvfb)
-        shot = e2e.wait_for("the title screen", lambda: (lambda s: s if e2e.shows(texts, s, e2e.TITLE_TEXTS[0])
-                                                         else None)(e2e.screenshot(xvfb)))
+        shot = e2e.wait_for("the title screen", e2e.shot_showing(lambda: e2e.screenshot(xvfb), texts,
+                                                                 e2e.TITLE_TEXTS[0]))
         # The meshes and textures from the data folder: the player's red
         # racket, the field's blue lines, the orange disk. Without them only
         # the grey ground shows.
@@ -299,11 +297,7 @@ def check_title_drawn(launcher, glyphs, elsewhere, workdir):
             found = shot.count(0, 240, 800, 560, colour)
             if found < least:
                 raise Failure("the title screen shows no %s (%d pixels)" % (what, found))
-        e2e.escape(xvfb, game, "from the title screen")
-    finally:
-        if game:
-            game.stop()
-        xvfb.stop()
+        e2e.escape(xvfb, session.game, "from the title screen")
 
 
 

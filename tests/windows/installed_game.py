@@ -15,9 +15,9 @@ trace. On a driver without OpenGL 3.3 the game says so as on Linux. The
 silent uninstaller then leaves nothing of the game.
 """
 import os
+import shutil
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "e2e"))
 import vantar_e2e as e2e  # noqa: E402
@@ -78,9 +78,10 @@ def install(wine, setup):
         raise e2e.Failure("no entry with a version and an uninstaller in the installed programs: %s" % entry)
 
 
-def play(xvfb, wine, arguments, workdir):
+def play(session, wine, arguments, workdir):
     """The installed game, recorded and traced: the title, a click, play,
     the racket after the mouse, the camera after the arrows, Escape."""
+    xvfb = session.xvfb
     # In a folder whose name is neither ASCII nor in any Windows code page
     # but UTF-8: the game takes UTF-8 file names (its manifest).
     folder = os.path.join(workdir, "Spiel ゲーム")
@@ -88,46 +89,35 @@ def play(xvfb, wine, arguments, workdir):
     journal = os.path.join(folder, "match.journal")
     trace = os.path.join(folder, "match.trace")
     texts = e2e.Texts(arguments.glyphs)
-    game = e2e.Game(wine.env, "wine", workdir, cwd=wine.folder,
-                    options=[os.path.join(wine.folder, "vantar.exe"), "--record", windows_path(journal),
-                             "--trace", windows_path(trace)])
-    try:
-        window = e2e.open_game_window(xvfb)
-        # Under a bare X server wine's window does not take the keyboard by
-        # itself (a window manager would give it).
-        xvfb.xdotool("windowfocus", "--sync", window)
-        first = e2e.wait_for("the title screen", lambda: (lambda shot: shot if e2e.shows(
-            texts, shot, e2e.TITLE_TEXTS[0]) else None)(e2e.screenshot(xvfb)), seconds=20)
-        for entry in e2e.TITLE_TEXTS:
-            wrong = e2e.read_text(texts, first, entry)
-            if wrong:
-                raise e2e.Failure("the title screen does not show " + wrong)
 
-        # The pointer is not put anywhere first: in relative mode a jump of
-        # the pointer is a movement, which would carry the racket off.
-        e2e.press_left_button(xvfb)
-        e2e.wait_for("the START banner", lambda: e2e.shows(texts, e2e.screenshot(xvfb), e2e.START_BANNER),
-                     seconds=8)
-        # The speed meter is not asked for: wine's OpenGL on a software
-        # renderer under a loaded test run may fall short of full speed.
-        e2e.wait_for_play(lambda: e2e.screenshot(xvfb), texts, full_speed=False)
-        # The racket a little back from the far end of its reach first, so
-        # that it has room to follow the mouse up.
-        xvfb.xdotool("mousemove_relative", "--", "0", "40")
-        e2e.time.sleep(0.5)
-        e2e.racket_follows_mouse(xvfb, lambda: e2e.screenshot(xvfb), e2e.screenshot(xvfb))
-        for key, measure, sign in (("Up", e2e.far_edge, -1), ("Left", e2e.table_width, +1)):
-            before = measure(e2e.screenshot(xvfb))
-            xvfb.xdotool("keydown", key)
-            e2e.time.sleep(0.4)
-            xvfb.xdotool("keyup", key)
-            e2e.time.sleep(0.2)
-            after = measure(e2e.screenshot(xvfb))
-            if sign * (after - before) < 8:
-                raise e2e.Failure("holding %s moved the camera's picture from %d to %d" % (key, before, after))
-        e2e.escape(xvfb, game, "in play")
-    finally:
-        game.stop()
+    def shoot():
+        return e2e.screenshot(xvfb)
+    game = session.start([os.path.join(wine.folder, "vantar.exe"), "--record", windows_path(journal),
+                          "--trace", windows_path(trace)])
+    window = e2e.open_game_window(xvfb)
+    # Under a bare X server wine's window does not take the keyboard by
+    # itself (a window manager would give it).
+    xvfb.xdotool("windowfocus", "--sync", window)
+    first = e2e.wait_for("the title screen", e2e.shot_showing(shoot, texts, e2e.TITLE_TEXTS[0]))
+    for entry in e2e.TITLE_TEXTS:
+        wrong = e2e.read_text(texts, first, entry)
+        if wrong:
+            raise e2e.Failure("the title screen does not show " + wrong)
+
+    # The pointer is not put anywhere first: in relative mode a jump of
+    # the pointer is a movement, which would carry the racket off.
+    e2e.press_left_button(xvfb, until=lambda: e2e.shows(texts, shoot(), e2e.START_BANNER), what="the START banner")
+    # The speed meter's reading against the game's pace is the Linux
+    # tests' to check.
+    e2e.wait_for_play(shoot, texts)
+    # The racket a little back from the far end of its reach first, so
+    # that it has room to follow the mouse up.
+    xvfb.xdotool("mousemove_relative", "--", "0", "40")
+    e2e.racket_at_rest(shoot)
+    e2e.racket_follows_mouse(xvfb, shoot, shoot())
+    for key, measure, sign, what in (("Up", e2e.far_edge, -1, "far edge row"), ("Left", e2e.table_width, +1, "table width")):
+        e2e.hold_key_moves(xvfb, shoot, key, measure, sign, what)
+    e2e.escape(xvfb, game, "in play")
     return journal, trace
 
 
@@ -157,12 +147,11 @@ def without_opengl_33(xvfb, wine):
                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
     try:
         for name, key in (("screen mode", "Escape"), ("ERROR", "Return")):
-            box = e2e.wait_for("the %s box without OpenGL 3.3" % name, lambda: xvfb.viewable_window_named(name),
-                               seconds=20)
+            box = e2e.wait_for("the %s box without OpenGL 3.3" % name, lambda: xvfb.viewable_window_named(name))
             xvfb.xdotool("windowfocus", "--sync", box)
             xvfb.xdotool("key", key)
         try:
-            _, said = process.communicate(timeout=20)
+            _, said = process.communicate(timeout=e2e.PATIENCE)
         except subprocess.TimeoutExpired:
             raise e2e.Failure("without OpenGL 3.3 the game did not end after its error box")
         if process.returncode != 1 or said != "vantar: graphics start-up failed\n":
@@ -194,23 +183,31 @@ def main():
     # Beside the template, on its file system: the prefix's copy links
     # wine's DLLs rather than copying them.
     beside = os.path.dirname(os.path.abspath(os.environ["VANTAR_WINE_TEMPLATE"]))
-    with tempfile.TemporaryDirectory(prefix="vantar-windows-", dir=beside) as workdir:
-        xvfb = e2e.Xvfb()
-        wine = Wine(xvfb, workdir)
+    status = e2e.run_in_workdir(run, arguments, "vantar-windows-", keep=keep_without_prefix, folder=beside)
+    if status == 0:
+        print("installed, played, recorded and traced, replayed by vantar-sim, refused without OpenGL 3.3, uninstalled")
+    return status
+
+
+def run(arguments, workdir):
+    with e2e.GameOnXvfb("wine", workdir, start=False) as session:
+        wine = Wine(session.xvfb, workdir)
         try:
+            session.env, session.cwd = wine.env, wine.folder
             install(wine, arguments.setup)
-            journal, trace = play(xvfb, wine, arguments, workdir)
+            journal, trace = play(session, wine, arguments, workdir)
             same_trace(arguments, journal, trace)
-            without_opengl_33(xvfb, wine)
+            without_opengl_33(session.xvfb, wine)
             uninstall(wine)
-        except e2e.Failure as failure:
-            print("FAIL: %s" % failure)
-            return 1
         finally:
             wine.stop()
-            xvfb.stop()
-    print("installed, played, recorded and traced, replayed by vantar-sim, refused without OpenGL 3.3, uninstalled")
-    return 0
+
+
+def keep_without_prefix(workdir):
+    """A failed run's folder keeps the journal, the trace, the game's stderr
+    and the last screenshot; the wine prefix (hundreds of MB) goes."""
+    shutil.rmtree(os.path.join(workdir, "prefix"), ignore_errors=True)
+    e2e.keep_last_screenshot(workdir)
 
 
 if __name__ == "__main__":
