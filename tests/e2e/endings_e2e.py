@@ -17,8 +17,8 @@ inherits it ignored, and a test without this would prove nothing).
                                     killed in play (status 77, skipped, where
                                     weston cannot start)
 
-Each ending is timed from the signal or the kill to the game's exit: within
-a second. "The journal whole" is checked with a marker: an arrow key held a
+Each ending is timed from the signal, or from the killed server's end, to the
+game's exit: within a second. "The journal whole" is checked with a marker: an arrow key held a
 known time before the end, after which the journal must hold at least the
 ticks of that time, and vantar-sim on the journal must print the trace.
 """
@@ -219,6 +219,14 @@ def in_play_x11(xvfb, arguments, workdir, end, what, status, line, timings):
         game.stop()
 
 
+def kill_server(process):
+    """Kills a display server and reaps it: the game's connection breaks
+    once the server's process has gone, which under load may take a
+    while of its own; the game's ending is timed from there."""
+    process.kill()
+    process.wait()
+
+
 def x11(arguments, workdir):
     timings = {}
     xvfb = e2e.Xvfb()
@@ -235,7 +243,7 @@ def x11(arguments, workdir):
         xvfb.stop()
     server = e2e.Xvfb()
     try:
-        at_prompt(server, arguments, workdir, lambda game: server.process.kill(), "the X server killed at the prompt",
+        at_prompt(server, arguments, workdir, lambda game: kill_server(server.process), "the X server killed at the prompt",
                   1, r"vantar: lost the connection to the display",
                   lambda: wait_for("the screen-mode prompt", lambda: server.viewable_window_named("screen mode")),
                   timings)
@@ -245,9 +253,8 @@ def x11(arguments, workdir):
     for run in range(3):
         server = e2e.Xvfb()
         try:
-            def kill_server(game):
-                server.process.kill()
-            in_play_x11(server, arguments, workdir, kill_server, "the X server killed in play (%d)" % (run + 1), 1,
+            in_play_x11(server, arguments, workdir, lambda game: kill_server(server.process),
+                        "the X server killed in play (%d)" % (run + 1), 1,
                         r"vantar: lost the connection to the display", timings)
         finally:
             server.stop()
@@ -276,7 +283,7 @@ def wayland(arguments, workdir):
             play_after_marker()
             ended_at = time.monotonic()
             what = "the compositor killed in play"
-            weston.process.kill()
+            kill_server(weston.process)
             timings[what] = ended(game, what, 1, r"vantar: lost the connection to the display")
             no_process_left(children(game.process.pid), what)
             ticks_after_marker(arguments, workdir, played_at, marked_at, ended_at, what)
