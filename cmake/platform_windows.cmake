@@ -52,7 +52,7 @@ set(VANTAR_WINDOW_SYSTEM_LIBRARIES winmm)
 # own code; the empty warm-up never starts it.
 set(VANTAR_GAME_SOURCES app/main.cpp app/first_frames_warm_up.cpp platform/console_windows.cpp)
 set(VANTAR_GAME_LIBRARIES)
-set(VANTAR_GL_SOURCES render/font_family_data.cpp render/window_surface_none.cpp)
+set(VANTAR_GL_SOURCES render/gl/font_family_none.cpp render/gl/window_surface_none.cpp)
 set(VANTAR_GL_LIBRARIES PkgConfig::EPOXY)
 set(VANTAR_TONEBOX_KIND SHARED)
 # The seven names by the .def file: nothing of the C++ run-time leaks out.
