@@ -18,9 +18,10 @@ inherits it ignored, and a test without this would prove nothing).
                                     weston cannot start)
 
 Each ending is timed from the signal, or from the killed server's end, to the
-game's exit: within a second. "The journal whole" is checked with a marker: an arrow key held a
-known time before the end, after which the journal must hold at least the
-ticks of that time, and vantar-sim on the journal must print the trace.
+game's exit: within a second. "The journal whole" is checked with a marker:
+an arrow key held a known time before the end, after which the journal must
+hold at least the ticks the trace on the disk showed just before the end,
+and vantar-sim on the journal must print the trace.
 """
 import argparse
 import os
@@ -36,20 +37,14 @@ import journal_e2e as journal  # noqa: E402
 import vantar_e2e as e2e  # noqa: E402
 from vantar_e2e import Failure, wait_for  # noqa: E402
 
-TICKS_PER_SECOND = e2e.TICKS_PER_SECOND
 SANITIZED = bool(os.environ.get("VANTAR_E2E_SANITIZED"))
 # The ending's whole budget, from the signal to the exit. The sanitized game
 # checks its memory for leaks on the way out, and with the X server gone at
 # the prompt SDL first tries its box again through zenity, which under the
 # sanitizers on a loaded machine took 3.8 s once: its budget is looser.
 ENDING_SECONDS = 8.0 if SANITIZED else 1.0
-# The marker's time before the end, played; the ticks of play before the
-# marker that the game's pace is taken from (a loaded machine holds it below
-# full speed); the share of the ticks that pace gives the marker's time that
-# the journal must hold after the marker.
+# The marker's time before the end, played.
 MARKER_SECONDS = 1.5
-PACE_TICKS = TICKS_PER_SECOND
-SPEED_SHARE = 0.3 if SANITIZED else 0.7
 UP = 2  # the journal's bit for the Up arrow
 # Lines on the game's standard error that are not the game's: libdecor's
 # under weston, where the test leaves it no plugin, and zenity's, which SDL
@@ -147,11 +142,12 @@ def signal_at_prompt(display, arguments, workdir, sig, prompt_shown, timings):
               prompt_shown, timings)
 
 
-def ticks_after_marker(arguments, workdir, played_at, marked_at, ended_at, what):
-    """The journal against the trace and against the time played after the
-    marker: every tick played is in both. The game's own pace between the
-    start of play and the marker (a loaded machine holds it below full
-    speed) says how many ticks the time after the marker holds."""
+def ticks_after_marker(arguments, workdir, traced_before_end, what):
+    """The journal against the trace and against the ticks played after the
+    marker: every tick played is in both. The ticks the trace on the disk
+    showed just before the end were played, however slowly a loaded machine
+    let the game run, and each tick is journalled before it is traced: the
+    journal must hold them all."""
     path = os.path.join(workdir, "end.journal")
     recorded = journal.read(path)
     traced = journal.read(os.path.join(workdir, "end.trace"))
@@ -162,43 +158,30 @@ def ticks_after_marker(arguments, workdir, played_at, marked_at, ended_at, what)
     if not marked:
         raise Failure("after %s the journal lacks the marker" % what)
     after = len(ticks) - marked[0] - 1
-    first_play = next(int(state[0]) for state in (line.split() for line in journal.state_lines(traced))
-                      if state[3] == "2")
-    pace = min(TICKS_PER_SECOND, (marked[0] - first_play) / (marked_at - played_at))
-    least = int((ended_at - marked_at) * pace * SPEED_SHARE)
+    least = traced_before_end - marked[0] - 1
     if after < least:
-        raise Failure("after %s the journal holds %d ticks after the marker, of %.2f s played at %.0f ticks a second"
-                      % (what, after, ended_at - marked_at, pace))
+        raise Failure("after %s the journal holds %d ticks after the marker, of the %d the trace showed before the end"
+                      % (what, after, least))
     journal.expect_same("vantar-sim's output on the journal after " + what,
                         journal.simulate(arguments.sim, path), traced)
 
 
 def into_play(workdir, click):
-    """From the title screen into play, as the trace shows it, and a second's
-    ticks of play to take the game's pace by; the time play was seen to
-    begin. `click` is given what the journal shows once it saw the press."""
+    """From the title screen into play, as the trace shows it. `click` is
+    given what the journal shows once it saw the press."""
     trace = os.path.join(workdir, "end.trace")
     journal.trace_shows(trace, "the title screen", journal.on_title)
     click(journal.journalled(os.path.join(workdir, "end.journal"), 1))
     journal.trace_shows(trace, "play after the START banner", journal.in_play(0))
-    played_at = time.monotonic()
-    wait_for("%d ticks of play" % PACE_TICKS,
-             lambda: sum(1 for state in e2e.traced_ticks(trace) if state[3] == "2") >= PACE_TICKS)
-    return played_at
 
 
-def mark(xvfb, workdir):
-    """The marker: Up held until a tick has journalled it; the time it went
-    down."""
-    marked_at = time.monotonic()
+def mark_and_play(xvfb, workdir):
+    """The marker (Up held until a tick has journalled it), then its time of
+    play with the game left running; the ticks the trace shows at its end,
+    which the journal must hold."""
     journal.hold_key(xvfb, "Up", os.path.join(workdir, "end.journal"), UP)
-    return marked_at
-
-
-def play_after_marker():
-    """The marker's time of play, the game left running: the ticks of this
-    time are what the journal must hold at the end."""
     time.sleep(MARKER_SECONDS)
+    return len(e2e.traced_ticks(os.path.join(workdir, "end.trace")))
 
 
 def in_play_x11(xvfb, arguments, workdir, end, what, status, line, timings):
@@ -207,14 +190,12 @@ def in_play_x11(xvfb, arguments, workdir, end, what, status, line, timings):
     try:
         window = e2e.open_game_window(xvfb)
         wait_for("the game window to take the keyboard", lambda: xvfb.focus() == int(window, 16))
-        played_at = into_play(workdir, lambda seen: e2e.press_left_button(xvfb, until=seen))
-        marked_at = mark(xvfb, workdir)
-        play_after_marker()
-        ended_at = time.monotonic()
+        into_play(workdir, lambda seen: e2e.press_left_button(xvfb, until=seen))
+        traced = mark_and_play(xvfb, workdir)
         end(game)
         timings[what] = ended(game, what, status, line)
         no_process_left(children(game.process.pid), what)
-        ticks_after_marker(arguments, workdir, played_at, marked_at, ended_at, what)
+        ticks_after_marker(arguments, workdir, traced, what)
     finally:
         game.stop()
 
@@ -278,15 +259,13 @@ def wayland(arguments, workdir):
             weston.answer_prompt("Escape")
             left, top, _, _ = wait_for("the game window", weston.game_window)
             weston.point_at(left + 400, top + 300)
-            played_at = into_play(workdir, lambda seen: e2e.press_left_button(xvfb, until=seen))
-            marked_at = mark(xvfb, workdir)
-            play_after_marker()
-            ended_at = time.monotonic()
+            into_play(workdir, lambda seen: e2e.press_left_button(xvfb, until=seen))
+            traced = mark_and_play(xvfb, workdir)
             what = "the compositor killed in play"
             kill_server(weston.process)
             timings[what] = ended(game, what, 1, r"vantar: lost the connection to the display")
             no_process_left(children(game.process.pid), what)
-            ticks_after_marker(arguments, workdir, played_at, marked_at, ended_at, what)
+            ticks_after_marker(arguments, workdir, traced, what)
         finally:
             game.stop()
     except e2e.CannotStart as reason:

@@ -661,18 +661,23 @@ def racket_at_rest(shoot):
     return wait_for("the racket to come to rest", still)
 
 
-def racket_follows_mouse(xvfb, shoot, shot):
+def racket_follows_mouse(xvfb, shoot, shot, again=None):
     """The mouse moved right, left and up: the racket follows it on the
-    screen, from where it is in `shot`."""
+    screen, from where it is in `shot`. With `again` (seconds), a movement
+    the racket has not followed by then is made once more."""
     x0, y0 = racket_centre(shot)
     for dx, dy, what in ((80, 0, "right"), (-160, 0, "left"), (0, -40, "up")):
         xvfb.xdotool("mousemove_relative", "--", str(dx), str(dy))
+        sent = [time.monotonic()]
         # A game slowed by a loaded machine (wine's most of all) may show
         # the movement many frames later: the racket must get there.
         moved = [None]
 
         def went():
             x1, y1 = moved[0] = racket_centre(shoot())
+            if again and time.monotonic() - sent[0] > again:
+                xvfb.xdotool("mousemove_relative", "--", str(dx), str(dy))
+                sent[0] = time.monotonic()
             return {"right": x1 - x0, "left": x0 - x1, "up": y0 - y1}[what] >= 15
         try:
             wait_for("the racket to follow the mouse " + what, went)

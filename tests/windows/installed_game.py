@@ -114,7 +114,12 @@ def play(session, wine, arguments, workdir):
     # that it has room to follow the mouse up.
     xvfb.xdotool("mousemove_relative", "--", "0", "40")
     e2e.racket_at_rest(shoot)
-    e2e.racket_follows_mouse(xvfb, shoot, shoot())
+    # Wine drops pointer motion that reaches it before its own warp of the
+    # pointer back to the window's centre (the game recentres it every
+    # tick), as a player's hand sometimes goes unseen: a movement the racket
+    # has not followed in 3 s is made again (journal 400,300 for 700 ticks
+    # after the movement, in 3 of 6 loaded runs).
+    e2e.racket_follows_mouse(xvfb, shoot, shoot(), again=3.0)
     for key, measure, sign, what in (("Up", e2e.far_edge, -1, "far edge row"), ("Left", e2e.table_width, +1, "table width")):
         e2e.hold_key_moves(xvfb, shoot, key, measure, sign, what)
     e2e.escape(xvfb, game, "in play")
