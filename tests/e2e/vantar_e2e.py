@@ -800,9 +800,9 @@ def play(arguments, workdir):
 
         wait_for("the START banner to go", lambda: not shows(texts, shoot(), START_BANNER))
         shown = time.monotonic() - pressed
-        # 50 ticks: at least a second (the game never runs faster than 50
-        # ticks a second), and no longer on the screen than the trace's
-        # ticks of the banner took (a loaded machine makes both longer).
+        # 50 ticks, as the trace counts them; on the screen at least about a
+        # second, the game never running faster than 50 ticks a second (a
+        # loaded machine makes it longer, the ticks the same).
         phases = [tick[3] for tick in traced_ticks(trace)]
         banner_ticks = phases.count("1")
         if banner_ticks != 50:
