@@ -130,12 +130,18 @@ class Page:
     def mouse(self, kind, x, y, button="none", count=0):
         self.tools.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button=button, clickCount=count)
 
-    def click(self, x=WIDTH // 2, y=HEIGHT // 2):
-        # Held for a tenth of a second, as a player's click is: the game
-        # reads the button once a tick.
+    def click(self, until=None, what="the page to see the click", x=WIDTH // 2, y=HEIGHT // 2):
+        """A player's click, held until `until` says the game saw it (the
+        game reads the button once a tick, and a loaded machine's page may
+        draw seldom), else for a tenth of a second, as a player's is."""
         self.mouse("mousePressed", x, y, "left", 1)
-        time.sleep(0.1)
-        self.mouse("mouseReleased", x, y, "left", 1)
+        try:
+            if until:
+                e2e.wait_for(what, until)
+            else:
+                time.sleep(0.1)
+        finally:
+            self.mouse("mouseReleased", x, y, "left", 1)
 
     KEYS = {"ArrowUp": (38, "ArrowUp"), "ArrowDown": (40, "ArrowDown"), "ArrowLeft": (37, "ArrowLeft"),
             "ArrowRight": (39, "ArrowRight"), "Escape": (27, "Escape"), "f": (70, "KeyF")}
@@ -246,7 +252,8 @@ def run(arguments, workdir):
 
         # The first click: the pointer is the game's, and the match starts.
         page.mouse("mouseMoved", WIDTH // 2, HEIGHT // 2)
-        page.click()
+        start_shown = e2e.shot_showing(lambda: page.screenshot("START-banner"), texts, e2e.START_BANNER)
+        page.click(until=start_shown, what="the START banner")
         e2e.wait_for("the pointer lock", page.pointer_locked)
         e2e.wait_for("the sound output to start", lambda: page.audio_state() == "running")
         shown(page, texts, e2e.START_BANNER, "START banner")
@@ -315,7 +322,7 @@ def run(arguments, workdir):
         # A player's next click, a moment later (a browser refuses the lock
         # right after it was let go), takes the pointer and plays again.
         time.sleep(1.5)
-        page.click()
+        page.click(until=start_shown, what="the START banner again")
         e2e.wait_for("the pointer lock again", page.pointer_locked)
 
         # At once another tab in front: the page stands still and does not
