@@ -38,7 +38,8 @@ import vantar_e2e as e2e  # noqa: E402
 from vantar_e2e import Failure, wait_for  # noqa: E402
 
 SANITIZED = bool(os.environ.get("VANTAR_E2E_SANITIZED"))
-# The ending's whole budget, from the signal to the exit. The sanitized game
+# The ending's whole budget, from the signal to the exit, on a processor of
+# its own (a loaded machine's share of one makes it longer). The sanitized game
 # checks its memory for leaks on the way out, and with the X server gone at
 # the prompt SDL first tries its box again through zenity, which under the
 # sanitizers on a loaded machine took 3.8 s once: its budget is looser.
@@ -86,18 +87,56 @@ def running(pid):
         return False
 
 
-def ended(game, what, status, line):
-    """Times the game's end after `what` (just done): within the budget, with
+# A process that only spins, and says at the end what share of a processor
+# it got: the share the machine gave a process right then.
+SPINNER = """
+import sys, threading, time
+done = threading.Event()
+threading.Thread(target=lambda: (sys.stdin.read(), done.set()), daemon=True).start()
+print("spinning", flush=True)
+wall, cpu = time.monotonic(), time.process_time()
+while not done.is_set():
+    pass
+print((time.process_time() - cpu) / (time.monotonic() - wall), flush=True)
+"""
+
+
+class ProcessorShare:
+    """The share of a processor a spinning process gets while the game ends.
+    On a loaded machine the game's ending, a process's like any other, takes
+    longer by as much: its budget is a second of a whole processor's time."""
+
+    def __init__(self):
+        self.spinner = subprocess.Popen([sys.executable, "-c", SPINNER], stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, text=True)
+        self.spinner.stdout.readline()
+
+    def stop(self):
+        self.spinner.stdin.close()
+        share = float(self.spinner.stdout.readline())
+        self.spinner.wait()
+        return share
+
+
+def ended(game, end, what, status, line):
+    """Does `end` to the game and times its end: within the budget, with
     `status` and stderr the one line matching `line`."""
-    sent = time.monotonic()
+    share = ProcessorShare()
     try:
-        got = game.process.wait(e2e.PATIENCE)
-    except subprocess.TimeoutExpired:
-        raise Failure("the game was still running %.0f s after %s" % (e2e.PATIENCE, what))
-    took = time.monotonic() - sent
+        end(game)
+        sent = time.monotonic()
+        try:
+            got = game.process.wait(e2e.PATIENCE)
+        except subprocess.TimeoutExpired:
+            raise Failure("the game was still running %.0f s after %s" % (e2e.PATIENCE, what))
+        took = time.monotonic() - sent
+    finally:
+        got_share = share.stop()
+    budget = ENDING_SECONDS / max(got_share, 0.1)
     lines = [text for text in game.stderr().splitlines() if not NOT_THE_GAMES.fullmatch(text)]
-    if took > ENDING_SECONDS:
-        raise Failure("the game took %.2f s to end after %s" % (took, what))
+    if took > budget:
+        raise Failure("the game took %.2f s to end after %s (%.2f s allowed, a process getting %.0f%% of a "
+                      "processor then)" % (took, what, budget, 100 * got_share))
     if got != status or len(lines) != (1 if line else 0) or (line and not re.fullmatch(line, lines[0])):
         raise Failure("after %s: status %d and %r, not %d and %s"
                       % (what, got, game.stderr(), status, "one line like %r" % line if line else "nothing"))
@@ -126,11 +165,11 @@ def at_prompt(display, arguments, workdir, end, what, status, line, prompt_shown
     try:
         prompt_shown()
         child = prompt_child(game)
-        end(game)
         if line is None:
+            end(game)
             game.wait(what)
         else:
-            timings[what] = ended(game, what, status, line)
+            timings[what] = ended(game, end, what, status, line)
         no_process_left(child, what)
     finally:
         game.stop()
@@ -192,8 +231,7 @@ def in_play_x11(xvfb, arguments, workdir, end, what, status, line, timings):
         wait_for("the game window to take the keyboard", lambda: xvfb.focus() == int(window, 16))
         into_play(workdir, lambda seen: e2e.press_left_button(xvfb, until=seen))
         traced = mark_and_play(xvfb, workdir)
-        end(game)
-        timings[what] = ended(game, what, status, line)
+        timings[what] = ended(game, end, what, status, line)
         no_process_left(children(game.process.pid), what)
         ticks_after_marker(arguments, workdir, traced, what)
     finally:
@@ -262,8 +300,8 @@ def wayland(arguments, workdir):
             into_play(workdir, lambda seen: e2e.press_left_button(xvfb, until=seen))
             traced = mark_and_play(xvfb, workdir)
             what = "the compositor killed in play"
-            kill_server(weston.process)
-            timings[what] = ended(game, what, 1, r"vantar: lost the connection to the display")
+            timings[what] = ended(game, lambda game: kill_server(weston.process), what, 1,
+                                  r"vantar: lost the connection to the display")
             no_process_left(children(game.process.pid), what)
             ticks_after_marker(arguments, workdir, traced, what)
         finally:

@@ -432,15 +432,24 @@ class Picture:
                                for y in range(height))
         return part
 
-    def changed(self, other, at_least=24):
-        """Pixels whose largest channel change is at least `at_least`."""
+    def changed(self, other, at_least=24, leaving_out=None):
+        """Pixels whose largest channel change is at least `at_least`, those
+        in the box `leaving_out` (left, top, right, bottom) not counted."""
         count = 0
         a, b = self.pixels, other.pixels
         for i in range(0, min(len(a), len(b)), 3):
             if (abs(a[i] - b[i]) >= at_least or abs(a[i + 1] - b[i + 1]) >= at_least
                     or abs(a[i + 2] - b[i + 2]) >= at_least):
                 count += 1
+        if leaving_out:
+            left, top, right, bottom = leaving_out
+            count -= self.crop(left, top, right - left, bottom - top).changed(
+                other.crop(left, top, right - left, bottom - top), at_least)
         return count
+
+    def save(self, path):
+        with open(path, "wb") as out:
+            out.write(b"P6 %d %d 255\n" % (self.width, self.height) + self.pixels)
 
     def count(self, left, top, right, bottom, predicate):
         return sum(1 for y in range(top, bottom) for x in range(left, right) if predicate(self.at(x, y)))
@@ -539,6 +548,8 @@ TITLE_TEXTS = [
 ]
 SCORE_LINE = ("PLAYER 0 - 0 COMPUTER", 20, "left", 10, 10, 800, GREEN)
 SPEED_LINE = ("processing speed 100%", 20, "right", 0, 10, 790, METER_GREY)
+# Where the speed meter's reading goes, whatever it reads.
+METER_BOX = (540, 0, 800, 40)
 START_BANNER = ("START", 60, "centre", 0, 260, 800, WHITE)
 
 
@@ -948,19 +959,22 @@ def focus(arguments, workdir):
 
         def uncover(still):
             # Without a compositor the part of the game a window covered is
-            # gone once it moves away, until the game draws it again.
+            # gone once it moves away, until the game draws it again. Its
+            # speed meter may read another count there than the last frame
+            # showed: the game counts a frame after drawing it.
             window_at(xvfb, box, 200, 150)
             window_at(xvfb, box, 820, 620)
             shot = [None]
 
             def whole():
                 shot[0] = shoot()
-                return still.changed(shot[0]) <= 10
+                return still.changed(shot[0], leaving_out=METER_BOX) <= 10
             try:
                 wait_for("the standing game to draw again where a window uncovered it", whole)
             except Failure:
+                still.save(os.path.join(workdir, "still.ppm"))
                 raise Failure("the standing game did not draw again where a window uncovered it "
-                              "(%d pixels changed)" % still.changed(shot[0]))
+                              "(%d pixels changed)" % still.changed(shot[0], leaving_out=METER_BOX))
 
         stands_still_in_background(session.game, shoot, lambda: focus_other_window(xvfb),
                                    lambda: xvfb.xdotool("windowfocus", "--sync", window), uncover)
