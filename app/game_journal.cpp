@@ -119,6 +119,8 @@ int openGameJournal(const JournalOptions& options)
     }
     if (options.recordPath && !writable(options.recordPath, "journal")) return ExitFailure;
     if (options.tracePath && !writable(options.tracePath, "trace")) return ExitFailure;
+    if (options.recordPath && !claimLineFile(gameJournal.record, options.recordPath, "journal")) return ExitFailure;
+    if (options.tracePath && !claimLineFile(gameJournal.trace, options.tracePath, "trace")) return ExitFailure;
     if (options.recordPath) gameJournal.recordPath = options.recordPath;
     if (options.tracePath) gameJournal.tracePath = options.tracePath;
     return 0;
@@ -127,13 +129,13 @@ int openGameJournal(const JournalOptions& options)
 bool createGameJournalFiles()
 {
     if (!gameJournal.recordPath.empty()) {
-        if (!openLineFile(gameJournal.record, gameJournal.recordPath.c_str(), "journal")) return false;
+        if (!openLineFile(gameJournal.record)) return false;
         char line[JournalLineCapacity];
         appendLine(gameJournal.record, line, formatJournalHeader(line, gameJournal.seed));
         writePendingLines(gameJournal.record);
     }
     if (!gameJournal.tracePath.empty()) {
-        if (!openLineFile(gameJournal.trace, gameJournal.tracePath.c_str(), "trace")) return false;
+        if (!openLineFile(gameJournal.trace)) return false;
         soundPlayListener = traceSound;
     }
     return true;
