@@ -233,10 +233,10 @@ class GameOnXvfb:
             self.stop()
             raise
 
-    def start(self, options=()):
+    def start(self, options=(), cwd=None):
         if self.game:
             self.game.stop()
-        self.game = Game(self.env, self.path, self.workdir, cwd=self.cwd, options=options)
+        self.game = Game(self.env, self.path, self.workdir, cwd=cwd or self.cwd, options=options)
         return self.game
 
     def keep(self, process):
