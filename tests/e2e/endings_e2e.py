@@ -134,6 +134,7 @@ def ended(game, end, what, status, line):
         got_share = share.stop()
     budget = ENDING_SECONDS / max(got_share, 0.1)
     lines = [text for text in game.stderr().splitlines() if not NOT_THE_GAMES.fullmatch(text)]
+    print("%s: %.2f s, a spinning process getting %.0f%% of a processor" % (what, took, 100 * got_share))
     if took > budget:
         raise Failure("the game took %.2f s to end after %s (%.2f s allowed, a process getting %.0f%% of a "
                       "processor then)" % (took, what, budget, 100 * got_share))

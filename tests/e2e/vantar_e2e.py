@@ -52,9 +52,9 @@ class Skip(Exception):
 
 
 # How long a test waits for what it watches: a loaded machine, a sanitized
-# game or wine may take many times the usual moment, and a wait that ends
-# early costs nothing.
-PATIENCE = 30.0
+# game or wine may take many times the usual moment (wine's game window
+# took over 30 s once under load), and a wait that ends early costs nothing.
+PATIENCE = 60.0
 
 
 def wait_for(what, predicate, seconds=PATIENCE):
