@@ -134,14 +134,13 @@ def ended(game, end, what, status, line):
         got_share = share.stop()
     budget = ENDING_SECONDS / max(got_share, 0.1)
     lines = [text for text in game.stderr().splitlines() if not NOT_THE_GAMES.fullmatch(text)]
-    print("%s: %.2f s, a spinning process getting %.0f%% of a processor" % (what, took, 100 * got_share))
     if took > budget:
         raise Failure("the game took %.2f s to end after %s (%.2f s allowed, a process getting %.0f%% of a "
                       "processor then)" % (took, what, budget, 100 * got_share))
     if got != status or len(lines) != (1 if line else 0) or (line and not re.fullmatch(line, lines[0])):
         raise Failure("after %s: status %d and %r, not %d and %s"
                       % (what, got, game.stderr(), status, "one line like %r" % line if line else "nothing"))
-    return took
+    return "%.2f s (a processor's share %.0f%%)" % (took, 100 * got_share)
 
 
 def no_process_left(pids, what):
@@ -278,7 +277,7 @@ def x11(arguments, workdir):
                         r"vantar: lost the connection to the display", timings)
         finally:
             server.stop()
-    print("; ".join("%s: %.2f s" % item for item in timings.items()))
+    print("; ".join("%s: %s" % item for item in timings.items()))
 
 
 def wayland(arguments, workdir):
@@ -313,7 +312,7 @@ def wayland(arguments, workdir):
         if weston:
             weston.stop()
         xvfb.stop()
-    print("; ".join("%s: %.2f s" % item for item in timings.items()))
+    print("; ".join("%s: %s" % item for item in timings.items()))
 
 
 def main():
