@@ -76,11 +76,12 @@ for command in $commands; do
 done
 
 # What a failed run leaves to look at: each folder a failed test named
-# ("files kept in /tmp/..."), and ctest's log of each build's last run.
+# ("files kept in /tmp/...", or beside the wine template for the Windows
+# tests), and ctest's log of each build's last run.
 keep_failed_tests() {
   local folder log
   mkdir -p "$kept"
-  for folder in $(cat "$work"/*.log | sed -n 's|.*files kept in \(/tmp/[^) ]*\).*|\1|p' | sort -u); do
+  for folder in $(cat "$work"/*.log | sed -n 's|.*files kept in \(/[^) ]*\).*|\1|p' | sort -u); do
     [ -d "$root$folder" ] && cp -a "$root$folder" "$kept/"
   done
   for log in "$root"/root/vantar/build*/Testing/Temporary/LastTest.log \
