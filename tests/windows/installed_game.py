@@ -71,6 +71,15 @@ def windows_path(path):
     return "Z:" + path.replace("/", "\\")
 
 
+def installed_game(wine, *arguments):
+    """What `wine` is given to run the installed game with `arguments`: through
+    start /wait, whose status is the game's own, as the Windows side saw it.
+    Run straight, a game whose threads were slow to go once it had ended (a
+    loaded machine) may be killed by wine's server, and wine's status is
+    then SIGKILL's, the game's lost (status -9 in 2 of 22 loaded runs)."""
+    return ["start", "/wait", "/b", windows_path(os.path.join(wine.folder, "vantar.exe")), *arguments]
+
+
 def install(wine, setup):
     result = wine.run(setup, "/S")
     if result.returncode != 0:
@@ -100,8 +109,7 @@ def play(session, wine, arguments, workdir):
 
     def shoot():
         return e2e.screenshot(xvfb)
-    game = session.start([os.path.join(wine.folder, "vantar.exe"), "--record", windows_path(journal),
-                          "--trace", windows_path(trace)])
+    game = session.start(installed_game(wine, "--record", windows_path(journal), "--trace", windows_path(trace)))
     title_shown(xvfb, texts, e2e.open_game_window(xvfb))
 
     # The pointer is not put anywhere first: in relative mode a jump of
@@ -144,11 +152,11 @@ def from_elsewhere(session, wine, arguments, workdir):
     xvfb = session.xvfb
     folder = os.path.join(workdir, "elsewhere")
     os.mkdir(folder)
-    game = session.start([os.path.join(wine.folder, "vantar.exe"), "--record", "here.journal"], cwd=folder)
+    game = session.start(installed_game(wine, "--record", "here.journal"), cwd=folder)
     title_shown(xvfb, e2e.Texts(arguments.glyphs), e2e.open_game_window(xvfb))
     # A second game naming the journal the first one writes is refused
     # at once.
-    second = subprocess.run(["wine", os.path.join(wine.folder, "vantar.exe"), "--record", "here.journal"],
+    second = subprocess.run(["wine", *installed_game(wine, "--record", "here.journal")],
                             cwd=folder, env=wine.env, capture_output=True, text=True, timeout=60)
     refusal = "vantar: the journal here.journal is already being written by another vantar\n"
     if second.returncode != 1 or second.stderr != refusal:
@@ -173,7 +181,7 @@ def without_font(session, wine, workdir):
     kept = os.path.join(workdir, "font.ttf")
     shutil.move(font, kept)
     try:
-        game = session.start([os.path.join(wine.folder, "vantar.exe")], cwd=workdir)
+        game = session.start(installed_game(wine), cwd=workdir)
         e2e.open_game_window(xvfb)
         box = e2e.wait_for("the box naming the missing font", lambda: xvfb.viewable_window_named("VANTAR"))
         xvfb.xdotool("windowfocus", "--sync", box)
@@ -231,7 +239,7 @@ def without_opengl_33(xvfb, wine):
     installed game says so as on Linux: a box titled ERROR, one line on
     stderr, status 1."""
     env = dict(wine.env, MESA_GL_VERSION_OVERRIDE="2.1", MESA_GLSL_VERSION_OVERRIDE="120")
-    process = subprocess.Popen(["wine", os.path.join(wine.folder, "vantar.exe")], cwd=wine.folder, env=env,
+    process = subprocess.Popen(["wine", *installed_game(wine)], cwd=wine.folder, env=env,
                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
     try:
         for name, key in (("screen mode", "Escape"), ("ERROR", "Return")):
