@@ -17,8 +17,9 @@ inherits it ignored, and a test without this would prove nothing).
                                     killed in play (status 77, skipped, where
                                     weston cannot start)
 
-Each ending is timed from the signal, or from the killed server's end, to the
-game's exit: within a second. "The journal whole" is checked with a marker:
+Each ending, from the signal or from the killed server's end to the game's
+exit, is timed: within a second, less the time the game waited for a
+processor on a loaded machine. "The journal whole" is checked with a marker:
 an arrow key held a known time before the end, after which the journal must
 hold at least the ticks the trace on the disk showed just before the end,
 and vantar-sim on the journal must print the trace.
@@ -27,7 +28,6 @@ import argparse
 import os
 import re
 import signal
-import subprocess
 import sys
 import time
 
@@ -38,8 +38,9 @@ import vantar_e2e as e2e  # noqa: E402
 from vantar_e2e import Failure, wait_for  # noqa: E402
 
 SANITIZED = bool(os.environ.get("VANTAR_E2E_SANITIZED"))
-# The ending's whole budget, from the signal to the exit, on a processor of
-# its own (a loaded machine's share of one makes it longer). The sanitized game
+# The ending's whole budget, from the signal to the exit, in processor time
+# and in time not spent waiting for a processor (a loaded machine's share).
+# The sanitized game
 # checks its memory for leaks on the way out, and with the X server gone at
 # the prompt SDL first tries its box again through zenity, which under the
 # sanitizers on a loaded machine took 3.8 s once: its budget is looser.
@@ -87,60 +88,54 @@ def running(pid):
         return False
 
 
-# A process that only spins, and says at the end what share of a processor
-# it got: the share the machine gave a process right then.
-SPINNER = """
-import sys, threading, time
-done = threading.Event()
-threading.Thread(target=lambda: (sys.stdin.read(), done.set()), daemon=True).start()
-print("spinning", flush=True)
-wall, cpu = time.monotonic(), time.process_time()
-while not done.is_set():
-    pass
-print((time.process_time() - cpu) / (time.monotonic() - wall), flush=True)
-"""
+def processor_seconds(process):
+    """The processor time a live process and the children it has waited for
+    have used so far."""
+    with open("/proc/%d/stat" % process.pid) as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    # utime, stime, cutime and cstime: the 14th to 17th fields, counted from
+    # the state (3rd).
+    return sum(int(field) for field in fields[11:15]) / os.sysconf("SC_CLK_TCK")
 
 
-class ProcessorShare:
-    """The share of a processor a spinning process gets while the game ends.
-    On a loaded machine the game's ending, a process's like any other, takes
-    longer by as much: its budget is a second of a whole processor's time."""
-
-    def __init__(self):
-        self.spinner = subprocess.Popen([sys.executable, "-c", SPINNER], stdin=subprocess.PIPE,
-                                        stdout=subprocess.PIPE, text=True)
-        self.spinner.stdout.readline()
-
-    def stop(self):
-        self.spinner.stdin.close()
-        share = float(self.spinner.stdout.readline())
-        self.spinner.wait()
-        return share
+def run_queue_seconds(pid):
+    """The time a process's main thread has waited for a processor while it
+    could run (its scheduler statistics; 0 where the kernel keeps none)."""
+    try:
+        with open("/proc/%d/schedstat" % pid) as stat:
+            return int(stat.read().split()[1]) / 1e9
+    except (OSError, IndexError, ValueError):
+        return 0.0
 
 
 def ended(game, end, what, status, line):
-    """Does `end` to the game and times its end: within the budget, with
-    `status` and stderr the one line matching `line`."""
-    share = ProcessorShare()
-    try:
-        end(game)
-        sent = time.monotonic()
-        try:
-            got = game.process.wait(e2e.PATIENCE)
-        except subprocess.TimeoutExpired:
+    """Does `end` to the game and waits for its end: with `status` and
+    stderr the one line matching `line`, within the budget twice over: the
+    processor time the ending cost, and its time less what its main thread
+    spent waiting for a processor, the part a loaded machine adds (a wait in
+    the ending itself still counts)."""
+    pid = game.process.pid
+    cost, waited = processor_seconds(game.process), run_queue_seconds(pid)
+    end(game)
+    sent = time.monotonic()
+    # Left a zombie until its statistics are read.
+    while not os.waitid(os.P_PID, pid, os.WEXITED | os.WNOHANG | os.WNOWAIT):
+        if time.monotonic() - sent > e2e.PATIENCE:
             raise Failure("the game was still running %.0f s after %s" % (e2e.PATIENCE, what))
-        took = time.monotonic() - sent
-    finally:
-        got_share = share.stop()
-    budget = ENDING_SECONDS / max(got_share, 0.1)
+        time.sleep(0.01)
+    took = time.monotonic() - sent
+    waited = run_queue_seconds(pid) - waited
+    _, wait_status, usage = os.wait4(pid, 0)
+    game.process.returncode = got = os.waitstatus_to_exitcode(wait_status)
+    cost = usage.ru_utime + usage.ru_stime - cost
     lines = [text for text in game.stderr().splitlines() if not NOT_THE_GAMES.fullmatch(text)]
-    if took > budget:
-        raise Failure("the game took %.2f s to end after %s (%.2f s allowed, a process getting %.0f%% of a "
-                      "processor then)" % (took, what, budget, 100 * got_share))
+    timing = "%.2f s, %.2f s of it waiting for a processor, %.2f s of processor time" % (took, waited, cost)
+    if cost > ENDING_SECONDS or took - waited > ENDING_SECONDS:
+        raise Failure("the game took too long to end after %s: %s" % (what, timing))
     if got != status or len(lines) != (1 if line else 0) or (line and not re.fullmatch(line, lines[0])):
         raise Failure("after %s: status %d and %r, not %d and %s"
                       % (what, got, game.stderr(), status, "one line like %r" % line if line else "nothing"))
-    return "%.2f s (a processor's share %.0f%%)" % (took, 100 * got_share)
+    return timing
 
 
 def no_process_left(pids, what):
