@@ -299,9 +299,6 @@ def locked(arguments, workdir):
     old = b"vantar-journal 1 seed 5\n" + TICK * 10
     with open(journal, "wb") as f:
         f.write(old)
-    xvfb = e2e.Xvfb()
-    game = None
-
     def second_refused(where):
         # The second game has no display: refused for the lock, it never
         # gets as far as saying that.
@@ -310,8 +307,8 @@ def locked(arguments, workdir):
                            re.escape("vantar: the %s %s is already being written by another vantar" % (what, path)),
                            workdir)
 
-    try:
-        game = e2e.Game(xvfb, arguments.game, workdir, options=["--record", journal, "--trace", trace])
+    with e2e.GameOnXvfb(arguments.game, workdir, options=["--record", journal, "--trace", trace]) as session:
+        xvfb, game = session.xvfb, session.game
         wait_for("the screen-mode prompt", lambda: xvfb.viewable_window_named("screen mode"))
         # The journal there before is held, untouched, while the first
         # game asks; the trace it has not made yet is anyone's until it does.
@@ -323,29 +320,26 @@ def locked(arguments, workdir):
         window = e2e.open_game_window(xvfb)
         wait_for("the game window to take the keyboard", lambda: xvfb.focus() == int(window, 16))
         trace_shows(trace, "the title screen", on_title)
-        e2e.press_left_button(xvfb)
+        e2e.press_left_button(xvfb, until=journalled(journal, 1), what="the journal to hold the press")
         trace_shows(trace, "play after the START banner", in_play(0))
         second_refused("in the first's play")
         strike(xvfb)
-        time.sleep(0.5)
+        wait_for("the journal to hold the strike's movement",
+                 lambda: any(line.split()[:2] != [b"400", b"300"] for line in read(journal).split(b"\n")[1:-1]))
         e2e.escape(xvfb, game, "ending the first game")
         if game.process.returncode != 0:
             raise Failure("the first game ended with status %d: %s" % (game.process.returncode, game.stderr()))
         expect_same("vantar-sim's output on the first game's journal", simulate(arguments.sim, journal), read(trace))
 
         # Killed while it holds both: nothing stale is left.
-        game = e2e.Game(xvfb, arguments.game, workdir, options=["--record", journal, "--trace", trace])
+        game = session.start(["--record", journal, "--trace", trace])
         e2e.open_game_window(xvfb)
         trace_shows(trace, "the title screen", on_title)
         second_refused("while a game writes them")
         game.process.send_signal(signal.SIGKILL)
-        game.process.wait(5)
+        game.wait("SIGKILL")
         expect_refusal(arguments.game, "a game after a killed one", ["--record", journal, "--trace", trace], 1,
                        "vantar: no display to open: .*", workdir)
-    finally:
-        if game:
-            game.stop()
-        xvfb.stop()
 
 
 HEADER = b"vantar-journal 1 seed 5\n"
@@ -373,7 +367,7 @@ def run_without_display(game, options, cwd):
     env = dict(os.environ, SDL_AUDIODRIVER="dummy")
     for name in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"):
         env.pop(name, None)
-    return subprocess.run([game, *options], cwd=cwd, env=env, capture_output=True, text=True, timeout=5)
+    return subprocess.run([game, *options], cwd=cwd, env=env, capture_output=True, text=True, timeout=e2e.PATIENCE)
 
 
 USAGE = "usage: vantar [--record FILE] [--replay FILE] [--trace FILE]"

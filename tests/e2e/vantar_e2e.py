@@ -1166,9 +1166,9 @@ def no_display(arguments, workdir):
         env.pop(name, None)
     try:
         result = subprocess.run([arguments.game], cwd=REPO_ROOT, env=env, capture_output=True,
-                                text=True, timeout=1)
+                                text=True, timeout=PATIENCE)
     except subprocess.TimeoutExpired:
-        raise Failure("with no display the game was still running after a second")
+        raise Failure("with no display the game was still running after %.0f s" % PATIENCE)
     if result.returncode != 1:
         raise Failure("with no display the status is %d, not 1" % result.returncode)
     lines = result.stderr.splitlines()

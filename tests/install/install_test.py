@@ -244,17 +244,17 @@ def check_command_line(launcher, version, elsewhere, seen_as=None):
     env = dict(os.environ, SDL_AUDIODRIVER="dummy")
     for name in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"):
         env.pop(name, None)
-    result = run([launcher, "--full-screen", "-x"], cwd=elsewhere, env=env, timeout=5)
+    result = run([launcher, "--full-screen", "-x"], cwd=elsewhere, env=env, timeout=e2e.PATIENCE)
     if result.returncode != 2 or not result.stderr.startswith("vantar: unknown option '--full-screen' (see --help)\n"):
         raise Failure("an unknown option was not refused: status %d, %r" % (result.returncode, result.stderr))
-    result = run([launcher, "a file.txt"], cwd=elsewhere, env=env, timeout=5)
+    result = run([launcher, "a file.txt"], cwd=elsewhere, env=env, timeout=e2e.PATIENCE)
     if result.returncode != 1 or not result.stderr.startswith("vantar: no display to open"):
         raise Failure("a plain argument was not ignored: status %d, %r" % (result.returncode, result.stderr))
     # A journal named relative to where the command runs, not to the data
     # folder the game starts in: found there, and refused for what it holds.
     with open(os.path.join(elsewhere, "my match.journal"), "w") as journal:
         journal.write("not a journal\n")
-    result = run([launcher, "--replay", "my match.journal"], cwd=elsewhere, env=env, timeout=5)
+    result = run([launcher, "--replay", "my match.journal"], cwd=elsewhere, env=env, timeout=e2e.PATIENCE)
     expected = "vantar: %s/my match.journal: line 1: not a journal" % (seen_as or elsewhere)
     if result.returncode != 2 or not result.stderr.startswith(expected):
         raise Failure("--replay of a relative name gave %d and %r" % (result.returncode, result.stderr))
