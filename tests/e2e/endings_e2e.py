@@ -41,7 +41,7 @@ from vantar_e2e import Failure, wait_for  # noqa: E402
 
 SANITIZED = bool(os.environ.get("VANTAR_E2E_SANITIZED"))
 # The ending's whole budget, from the signal to the exit, in processor time
-# and in time not spent waiting for a processor (a loaded machine's share).
+# and in time not spent waiting for a processor (what a loaded machine adds).
 # The sanitized game
 # checks its memory for leaks on the way out, and with the X server gone at
 # the prompt SDL first tries its box again through zenity, which under the
@@ -100,38 +100,81 @@ def processor_seconds(process):
     return sum(int(field) for field in fields[11:15]) / os.sysconf("SC_CLK_TCK")
 
 
-def run_queue_seconds(pid):
-    """The time a process's main thread has waited for a processor while it
-    could run (its scheduler statistics; 0 where the kernel keeps none)."""
+def run_queue_seconds(path):
+    """The time a thread (its /proc folder) has waited for a processor while
+    it could run: its scheduler statistics, None where there are none."""
     try:
-        with open("/proc/%d/schedstat" % pid) as stat:
+        with open(os.path.join(path, "schedstat")) as stat:
             return int(stat.read().split()[1]) / 1e9
     except (OSError, IndexError, ValueError):
-        return 0.0
+        return None
 
 
-def ended(game, end, what, status, line):
+class RunQueueWaits:
+    """The time the threads an ending goes through (the game's, its
+    children's, the display server's) spend waiting for a processor while
+    it lasts, looked at every few milliseconds: the part of its time a
+    loaded machine adds."""
+
+    def __init__(self, pids):
+        self.pids = list(pids)
+        self.first, self.last = {}, {}
+        self.look()
+
+    def threads(self):
+        found, pending = [], list(self.pids)
+        while pending:
+            pid = pending.pop()
+            try:
+                tids = os.listdir("/proc/%d/task" % pid)
+            except OSError:
+                continue
+            for tid in tids:
+                found.append("/proc/%d/task/%s" % (pid, tid))
+                try:
+                    with open("/proc/%d/task/%s/children" % (pid, tid)) as children:
+                        pending += [int(child) for child in children.read().split()]
+                except OSError:
+                    pass
+        return found
+
+    def look(self):
+        for thread in self.threads():
+            waited = run_queue_seconds(thread)
+            if waited is not None:
+                self.first.setdefault(thread, waited)
+                self.last[thread] = waited
+
+    def seconds(self):
+        return sum(self.last[thread] - self.first[thread] for thread in self.last)
+
+
+def ended(game, end, what, status, line, server=None):
     """Does `end` to the game and waits for its end: with `status` and
     stderr the one line matching `line`, within the budget twice over: the
-    processor time the ending cost, and its time less what its main thread
+    processor time the ending cost, and its time less what the threads it
+    went through (the game's, its children's and the display `server`'s)
     spent waiting for a processor, the part a loaded machine adds (a wait in
     the ending itself still counts)."""
     pid = game.process.pid
-    cost, waited = processor_seconds(game.process), run_queue_seconds(pid)
+    cost = processor_seconds(game.process)
+    waits = RunQueueWaits([pid] + ([server.pid] if server and server.poll() is None else []))
     end(game)
     sent = time.monotonic()
     # Left a zombie until its statistics are read.
     while not os.waitid(os.P_PID, pid, os.WEXITED | os.WNOHANG | os.WNOWAIT):
         if time.monotonic() - sent > e2e.PATIENCE:
             raise Failure("the game was still running %.0f s after %s" % (e2e.PATIENCE, what))
-        time.sleep(0.01)
+        waits.look()
+        time.sleep(0.005)
     took = time.monotonic() - sent
-    waited = run_queue_seconds(pid) - waited
+    waits.look()
+    waited = waits.seconds()
     _, wait_status, usage = os.wait4(pid, 0)
     game.process.returncode = got = os.waitstatus_to_exitcode(wait_status)
     cost = usage.ru_utime + usage.ru_stime - cost
     lines = [text for text in game.stderr().splitlines() if not NOT_THE_GAMES.fullmatch(text)]
-    timing = "%.2f s, %.2f s of it waiting for a processor, %.2f s of processor time" % (took, waited, cost)
+    timing = "%.2f s, %.2f s of waits for a processor, %.2f s of processor time" % (took, waited, cost)
     if cost > ENDING_SECONDS or took - waited > ENDING_SECONDS:
         raise Failure("the game took too long to end after %s: %s" % (what, timing))
     if got != status or len(lines) != (1 if line else 0) or (line and not re.fullmatch(line, lines[0])):
@@ -166,7 +209,7 @@ def at_prompt(display, arguments, workdir, end, what, status, line, prompt_shown
             end(game)
             game.wait(what)
         else:
-            timings[what] = ended(game, end, what, status, line)
+            timings[what] = ended(game, end, what, status, line, server=getattr(display, "process", None))
         no_process_left(child, what)
     finally:
         game.stop()
@@ -228,7 +271,7 @@ def in_play_x11(xvfb, arguments, workdir, end, what, status, line, timings):
         wait_for("the game window to take the keyboard", lambda: xvfb.focus() == int(window, 16))
         into_play(workdir, lambda seen: e2e.press_left_button(xvfb, until=seen))
         traced = mark_and_play(xvfb, workdir)
-        timings[what] = ended(game, end, what, status, line)
+        timings[what] = ended(game, end, what, status, line, server=xvfb.process)
         no_process_left(children(game.process.pid), what)
         ticks_after_marker(arguments, workdir, traced, what)
     finally:
@@ -302,7 +345,7 @@ def wayland(arguments, workdir):
             traced = mark_and_play(xvfb, workdir)
             what = "the compositor killed in play"
             timings[what] = ended(game, lambda game: kill_server(weston.process), what, 1,
-                                  r"vantar: lost the connection to the display")
+                                  r"vantar: lost the connection to the display", server=weston.process)
             no_process_left(children(game.process.pid), what)
             ticks_after_marker(arguments, workdir, traced, what)
         finally:
