@@ -23,8 +23,8 @@
 #   VANTAR_FRESH_ROOT_DIR  the work folder (default
 #                          $XDG_CACHE_HOME/vantar/fresh-root-check, or
 #                          ~/.cache/...); give each run at once its own:
-#     VANTAR_FRESH_ROOT_DIR=/var/tmp/root-a taskset -c 0-1 scripts/fresh-root-check.sh &
-#     VANTAR_FRESH_ROOT_DIR=/var/tmp/root-b taskset -c 2-3 scripts/fresh-root-check.sh &
+#     VANTAR_FRESH_ROOT_DIR=$HOME/roots/a taskset -c 0-1 scripts/fresh-root-check.sh &
+#     VANTAR_FRESH_ROOT_DIR=$HOME/roots/b taskset -c 2-3 scripts/fresh-root-check.sh &
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 work=${VANTAR_FRESH_ROOT_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/vantar/fresh-root-check}
