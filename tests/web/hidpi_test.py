@@ -32,7 +32,7 @@ def run(arguments, workdir):
         e2e.wait_for("the canvas at 1600x1200 pixels", lambda: page.evaluate(
             "(c => [c.width, c.height])(document.getElementById('canvas'))") == [2 * WIDTH, 2 * HEIGHT], seconds=10)
 
-        e2e.sharp_title_at_scale_2(texts, lambda: page.screenshot("title at scale 2"), "the canvas's", seconds=20)
+        e2e.sharp_title_at_scale_2(texts, lambda: page.screenshot("title at scale 2"), "the canvas's")
         browser.expect_no_console_errors(page)
     finally:
         page.stop()

@@ -34,12 +34,12 @@ def run(arguments, workdir):
         texts = e2e.Texts(arguments.glyphs)
         game = e2e.Game(wine.env, "wine", workdir, cwd=folder, options=[os.path.join(folder, "vantar.exe")])
         e2e.answer_prompt(xvfb, "Escape")
-        window = e2e.wait_for("the game window", lambda: xvfb.viewable_window_named("vantar"), seconds=30)
+        window = e2e.wait_for("the game window", lambda: xvfb.viewable_window_named("vantar"))
         e2e.wait_for("the game window at 1600x1200 pixels (it opened at %dx%d)" % xvfb.size(window),
-                     lambda: xvfb.size(window) == (1600, 1200), seconds=10)
+                     lambda: xvfb.size(window) == (1600, 1200))
         xvfb.xdotool("windowfocus", "--sync", window)
 
-        e2e.sharp_title_at_scale_2(texts, lambda: e2e.screenshot(xvfb, 1600, 1200), "the window's", seconds=30)
+        e2e.sharp_title_at_scale_2(texts, lambda: e2e.screenshot(xvfb, 1600, 1200), "the window's")
         e2e.escape(xvfb, game, "at 192 DPI")
     finally:
         if game:
