@@ -29,6 +29,10 @@ set(VANTAR_WINDOW_SYSTEM_SOURCES platform/window_system_sdl_browser.cpp platform
 set(VANTAR_WINDOW_SYSTEM_LIBRARIES)
 set(VANTAR_GAME_SOURCES app/main_browser.cpp app/tick_pacer.cpp)
 set(VANTAR_GAME_LIBRARIES tonebox)
+# The relay's link is net/relay_browser.cpp (the NATS client); until it is written the
+# build takes the in-process relay, so that everything links.
+set(VANTAR_RELAY_SOURCES net/relay_scripted.cpp)
+set(VANTAR_RELAY_LIBRARIES)
 set(VANTAR_GL_SOURCES render/font_family_data.cpp render/window_surface_none.cpp)
 set(VANTAR_GL_LIBRARIES)
 set(VANTAR_TONEBOX_KIND STATIC)

@@ -21,6 +21,10 @@ set(VANTAR_WINDOW_SYSTEM_SOURCES platform/window_system_sdl_linux.cpp platform/p
 set(VANTAR_WINDOW_SYSTEM_LIBRARIES Threads::Threads ${CMAKE_DL_LIBS})
 set(VANTAR_GAME_SOURCES app/main.cpp app/first_frames_warm_up.cpp)
 set(VANTAR_GAME_LIBRARIES)
+# The relay's link is net/relay_nats.cpp (the NATS client); until it is written the
+# build takes the in-process relay, so that everything links.
+set(VANTAR_RELAY_SOURCES net/relay_scripted.cpp)
+set(VANTAR_RELAY_LIBRARIES)
 set(VANTAR_GL_SOURCES render/font_family_fontconfig.cpp render/window_surface_x11.cpp)
 set(VANTAR_GL_LIBRARIES PkgConfig::EPOXY PkgConfig::FONTCONFIG PkgConfig::XSHM)
 set(VANTAR_TONEBOX_KIND SHARED)

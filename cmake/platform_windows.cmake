@@ -52,6 +52,10 @@ set(VANTAR_WINDOW_SYSTEM_LIBRARIES winmm)
 # own code; the empty warm-up never starts it.
 set(VANTAR_GAME_SOURCES app/main.cpp app/first_frames_warm_up.cpp platform/console_windows.cpp)
 set(VANTAR_GAME_LIBRARIES)
+# The relay's link is net/relay_nats.cpp (the NATS client); until it is written the
+# build takes the in-process relay, so that everything links.
+set(VANTAR_RELAY_SOURCES net/relay_scripted.cpp)
+set(VANTAR_RELAY_LIBRARIES)
 set(VANTAR_GL_SOURCES render/font_family_data.cpp render/window_surface_none.cpp)
 set(VANTAR_GL_LIBRARIES PkgConfig::EPOXY)
 set(VANTAR_TONEBOX_KIND SHARED)
