@@ -10,6 +10,9 @@ packages=(
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libepoxy-dev libfontconfig-dev libx11-dev libxext-dev
   fonts-dejavu-core
   libpng-dev
+  # online play: the NATS C client, and the relay (a NATS server) that the
+  # tests start and scripts/relay.sh runs
+  libnats-dev nats-server
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   libgl1-mesa-dri libegl-mesa0
