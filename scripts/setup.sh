@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, playing and testing VANTAR
 # need, and nothing when they are all present. Runs apt-get as root, or
-# through sudo.
+# through sudo. `scripts/setup.sh PACKAGE...` installs those alone.
 set -euo pipefail
 
 packages=(
@@ -35,6 +35,8 @@ packages=(
   # under wine
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 meson ninja-build nsis wine wine64
 )
+# Named packages alone, for a script that needs only those (scripts/relay.sh).
+[ $# -gt 0 ] && packages=("$@")
 
 missing=()
 for package in "${packages[@]}"; do
