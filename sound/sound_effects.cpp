@@ -4,6 +4,7 @@
 
 SoundLibrary soundLibrary;
 void (*soundPlayListener)(int slot, int volume) = nullptr;
+bool soundsHeldBack = false;
 
 namespace {
 
@@ -65,6 +66,11 @@ bool DSload(const char* path, int slot)
 void DSplay(int slot, int volume)
 {
     if (soundPlayListener) soundPlayListener(slot, volume);
+    if (!soundsHeldBack) playHeldSound(slot, volume);
+}
+
+void playHeldSound(int slot, int volume)
+{
     if (soundLibrary.DSplay) soundLibrary.DSplay(slot, volume);
 }
 
