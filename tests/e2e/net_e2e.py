@@ -31,6 +31,9 @@ other sends a tick apart:
   net_e2e.py link-cluster PEER      probe and echo on two servers of a
                                     three-server cluster
   net_e2e.py link-killed PEER       the relay killed: both say so within 2 s
+  net_e2e.py link-wine PEER.exe WINE_RUN
+                                    both ends the Windows build under wine
+                                    (windows/wine_run.sh)
 """
 import argparse
 import os
@@ -528,12 +531,14 @@ class Peer:
     """tests/net/relay_peer: one end of a link through the relay, speaking
     through the game's own relay code."""
 
-    def __init__(self, program, *arguments):
-        self.process = subprocess.Popen([program, *arguments], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                        text=True)
+    def __init__(self, program, *arguments, runner=()):
+        self.process = subprocess.Popen([*runner, program, *arguments], stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE, text=True)
         self.lines = []
         threading.Thread(target=self.read, daemon=True).start()
-        wait_for("relay_peer %s to be ready" % arguments[0], lambda: "ready" in self.lines or self.ended(), 20)
+        # Under wine a start takes seconds: its prefix is made first.
+        wait_for("relay_peer %s to be ready" % arguments[0], lambda: "ready" in self.lines or self.ended(),
+                 120 if runner else 20)
 
     def read(self):
         for line in self.process.stdout:
@@ -616,6 +621,22 @@ def link_cluster(arguments, workdir):
             server.kill()
 
 
+def link_wine(arguments, workdir):
+    """The Windows build of the relay code under wine, both ends, against
+    the Linux relay."""
+    relay = Relay(workdir)
+    peers = []
+    try:
+        runner = [arguments.wine_run]
+        peers.append(Peer(arguments.peer, "echo", relay.address, "t.out", "t.back", runner=runner))
+        peers.append(Peer(arguments.peer, "probe", relay.address, "t.out", "t.back", "150", runner=runner))
+        print("round trips under wine: %.2f %.2f %.2f ms" % tuple(round_trips(peers[1])))
+    finally:
+        for peer in peers:
+            peer.stop()
+        relay.kill()
+
+
 def link_killed(arguments, workdir):
     """The relay killed while both ends talk: each says it is lost within
     LEFT_WITHIN and ends."""
@@ -653,6 +674,10 @@ def main():
     links = {"link-delay": link_delay, "link-cluster": link_cluster, "link-killed": link_killed}
     for name in links:
         commands.add_parser(name).add_argument("peer")
+    wine = commands.add_parser("link-wine")
+    wine.add_argument("peer")
+    wine.add_argument("wine_run")
+    links["link-wine"] = link_wine
     runs.update(links)
     arguments = parser.parse_args()
     return e2e.run_in_workdir(runs[arguments.command], arguments, "vantar-net-e2e-")
