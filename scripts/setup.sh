@@ -28,12 +28,13 @@ packages=(
   # hardening checks (scripts/check.sh) and the performance report
   valgrind python3
   # the browser build (scripts/web.sh: its libraries from Debian's source
-  # packages) and its tests in headless Chromium
+  # packages) and its tests in headless Chromium (scripts/web.sh installs
+  # npm when no npm is there: a Node.js of another origin brings its own)
   emscripten nodejs dpkg-dev chromium
   # the Windows build (scripts/windows.sh: its libraries from Debian's
   # source packages, libepoxy's with meson), its installer, and its tests
-  # under wine
-  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 meson ninja-build nsis wine wine64
+  # under wine; curl fetches the NATS C client's source package
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 meson ninja-build nsis wine wine64 curl
 )
 # Named packages alone, for a script that needs only those (scripts/relay.sh).
 [ $# -gt 0 ] && packages=("$@")
