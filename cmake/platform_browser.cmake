@@ -33,6 +33,8 @@ set(VANTAR_GAME_LIBRARIES tonebox)
 # build takes the in-process relay, so that everything links.
 set(VANTAR_RELAY_SOURCES net/relay_scripted.cpp)
 set(VANTAR_RELAY_LIBRARIES)
+set(VANTAR_SECURE_RANDOM_SOURCES net/secure_random_browser.cpp)
+set(VANTAR_SECURE_RANDOM_LIBRARIES)
 set(VANTAR_GL_SOURCES render/font_family_data.cpp render/window_surface_none.cpp)
 set(VANTAR_GL_LIBRARIES)
 set(VANTAR_TONEBOX_KIND STATIC)

@@ -25,6 +25,8 @@ set(VANTAR_GAME_LIBRARIES)
 # build takes the in-process relay, so that everything links.
 set(VANTAR_RELAY_SOURCES net/relay_scripted.cpp)
 set(VANTAR_RELAY_LIBRARIES)
+set(VANTAR_SECURE_RANDOM_SOURCES net/secure_random_linux.cpp)
+set(VANTAR_SECURE_RANDOM_LIBRARIES)
 set(VANTAR_GL_SOURCES render/font_family_fontconfig.cpp render/window_surface_x11.cpp)
 set(VANTAR_GL_LIBRARIES PkgConfig::EPOXY PkgConfig::FONTCONFIG PkgConfig::XSHM)
 set(VANTAR_TONEBOX_KIND SHARED)
