@@ -23,9 +23,9 @@
 #   VANTAR_SECURE_RANDOM_SOURCES, _LIBRARIES  the system's secure random numbers
 #                                          (net/secure_random.h)
 #   VANTAR_GL_SOURCES, _LIBRARIES          the OpenGL backend's font lookup
-#                                          (render/font_family.h), GL loading and
+#                                          (render/gl/font_family.h), GL loading and
 #                                          the window images shared with the
-#                                          display (render/window_surface_own.h)
+#                                          display (render/gl/window_surface_own.h)
 #   VANTAR_TONEBOX_KIND, VANTAR_TONEBOX_SOURCES  SHARED (loaded at run time) or
 #                                          STATIC (linked in, with its table)
 #   VANTAR_TONEBOX_BUFFER_FRAMES           the sound library's mixing buffer, in frames

@@ -58,7 +58,7 @@ set(VANTAR_RELAY_SOURCES net/relay_scripted.cpp)
 set(VANTAR_RELAY_LIBRARIES)
 set(VANTAR_SECURE_RANDOM_SOURCES net/secure_random_windows.cpp)
 set(VANTAR_SECURE_RANDOM_LIBRARIES bcrypt)
-set(VANTAR_GL_SOURCES render/font_family_data.cpp render/window_surface_none.cpp)
+set(VANTAR_GL_SOURCES render/gl/font_family_none.cpp render/gl/window_surface_none.cpp)
 set(VANTAR_GL_LIBRARIES PkgConfig::EPOXY)
 set(VANTAR_TONEBOX_KIND SHARED)
 # The seven names by the .def file: nothing of the C++ run-time leaks out.

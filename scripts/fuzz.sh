@@ -20,10 +20,10 @@ flags=(-std=c++20 -g -O1 -fno-omit-frame-pointer -ffp-contract=off
 build() {
   local target=$1
   case $target in
-    x_file) "$cxx" "${flags[@]}" "$repo/fuzz/x_file_fuzz.cpp" "$repo/render/x_file.cpp" \
-              "$repo/render/file_bytes.cpp" -o "$out/x_file_fuzz" ;;
-    bmp)    "$cxx" "${flags[@]}" "$repo/fuzz/bmp_fuzz.cpp" "$repo/render/image_data.cpp" \
-              "$repo/render/file_bytes.cpp" -o "$out/bmp_fuzz" ;;
+    x_file) "$cxx" "${flags[@]}" "$repo/fuzz/x_file_fuzz.cpp" "$repo/render/loaders/x_file.cpp" \
+              "$repo/render/loaders/file_bytes.cpp" -o "$out/x_file_fuzz" ;;
+    bmp)    "$cxx" "${flags[@]}" "$repo/fuzz/bmp_fuzz.cpp" "$repo/render/loaders/image_data.cpp" \
+              "$repo/render/loaders/file_bytes.cpp" -o "$out/bmp_fuzz" ;;
     wav)    # shellcheck disable=SC2046
             "$cxx" "${flags[@]}" $(pkg-config --cflags sdl2 SDL2_mixer) "$repo/fuzz/wav_fuzz.cpp" "$repo/tonebox/wave_check.cpp" \
               $(pkg-config --libs sdl2 SDL2_mixer) -o "$out/wav_fuzz" ;;
