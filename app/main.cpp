@@ -15,7 +15,7 @@
 #include "app/main_loop.h"
 #include "platform/process_signals.h"
 #include "platform/window_system.h"
-#include "render/gl_font.h"
+#include "render/gl/gl_font.h"
 #include "render/graphics_resources.h"
 #include "sound/sound_effects.h"
 

@@ -20,10 +20,12 @@
 #                                          display (display_loss.h)
 #   VANTAR_GAME_SOURCES, _LIBRARIES        the game's entry point and what it links
 #   VANTAR_RELAY_SOURCES, _LIBRARIES       the link to the online relay (net/relay.h)
+#   VANTAR_SECURE_RANDOM_SOURCES, _LIBRARIES  the system's secure random numbers
+#                                          (net/secure_random.h)
 #   VANTAR_GL_SOURCES, _LIBRARIES          the OpenGL backend's font lookup
-#                                          (render/font_family.h), GL loading and
+#                                          (render/gl/font_family.h), GL loading and
 #                                          the window images shared with the
-#                                          display (render/window_surface_own.h)
+#                                          display (render/gl/window_surface_own.h)
 #   VANTAR_TONEBOX_KIND, VANTAR_TONEBOX_SOURCES  SHARED (loaded at run time) or
 #                                          STATIC (linked in, with its table)
 #   VANTAR_TONEBOX_BUFFER_FRAMES           the sound library's mixing buffer, in frames
@@ -43,6 +45,6 @@ if(NOT EXISTS ${platform_list})
 endif()
 include(${platform_list})
 
-foreach(part DYNLIB TIMER FILE_NAMES WINDOW_SYSTEM GAME RELAY GL TONEBOX)
+foreach(part DYNLIB TIMER FILE_NAMES WINDOW_SYSTEM GAME RELAY SECURE_RANDOM GL TONEBOX)
   list(TRANSFORM VANTAR_${part}_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/)
 endforeach()

@@ -22,7 +22,7 @@ target_link_libraries(PkgConfig::SDL2_MIXER INTERFACE SDL2_mixer::SDL2_mixer-sta
 
 set(VANTAR_DYNLIB_SOURCES platform/dynamic_library_linked.cpp)
 set(VANTAR_DYNLIB_LIBRARIES)
-set(VANTAR_TIMER_SOURCES platform/timer_sdl.cpp)
+set(VANTAR_TIMER_SOURCES platform/timer_posix.cpp)
 set(VANTAR_FILE_NAMES_SOURCES app/file_names_posix.cpp)
 set(VANTAR_WINDOW_SYSTEM_SOURCES platform/window_system_sdl_browser.cpp platform/prompt_warm_up_none.cpp
                                  platform/process_signals_none.cpp platform/display_loss_none.cpp)
@@ -33,7 +33,9 @@ set(VANTAR_GAME_LIBRARIES tonebox)
 # build takes the in-process relay, so that everything links.
 set(VANTAR_RELAY_SOURCES net/relay_scripted.cpp)
 set(VANTAR_RELAY_LIBRARIES)
-set(VANTAR_GL_SOURCES render/font_family_data.cpp render/window_surface_none.cpp)
+set(VANTAR_SECURE_RANDOM_SOURCES net/secure_random_browser.cpp)
+set(VANTAR_SECURE_RANDOM_LIBRARIES)
+set(VANTAR_GL_SOURCES render/gl/font_family_none.cpp render/gl/window_surface_none.cpp)
 set(VANTAR_GL_LIBRARIES)
 set(VANTAR_TONEBOX_KIND STATIC)
 set(VANTAR_TONEBOX_SOURCES tonebox/tonebox_linked.cpp)

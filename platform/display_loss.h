@@ -4,7 +4,7 @@
 // run, since it would ask the display again. The run ends at once with
 // status 1 and the line "vantar: lost the connection to the display" on
 // standard error. The journal and trace lose nothing: each tick's lines
-// went out as it ended. Twins: display_loss_linux.cpp for X11 and Wayland,
+// went out as it ended. Twins: display_loss_posix.cpp for X11 and Wayland,
 // display_loss_none.cpp for the browser's canvas, which never goes.
 #pragma once
 

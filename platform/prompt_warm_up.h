@@ -15,7 +15,7 @@
 // warm-up before it makes the game window, so that nothing of it runs beside
 // the main thread's SDL and OpenGL calls.
 //
-// prompt_warm_up_linux.cpp does it; prompt_warm_up_none.cpp stands in where
+// prompt_warm_up_x11.cpp does it; prompt_warm_up_none.cpp stands in where
 // SDL's box takes no fork, and there is nothing to warm up.
 #pragma once
 

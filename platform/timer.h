@@ -1,5 +1,5 @@
 // The millisecond clock the frame pacing and the speed meter read. The real
-// one is the platform's (timer_sdl.cpp on Linux and in the browser,
+// one is the platform's (timer_posix.cpp on Linux and in the browser,
 // timer_windows.cpp on Windows), the tests link timer_scripted.cpp.
 #pragma once
 #include <cstdint>

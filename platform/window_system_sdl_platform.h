@@ -1,6 +1,6 @@
 // What the SDL window layer (window_system_sdl.cpp) leaves to the platform
 // it runs on. Each platform has its own file of these, named in its source
-// list (cmake/platform_<name>.cmake): window_system_sdl_linux.cpp for X11
+// list (cmake/platform_<name>.cmake): window_system_sdl_posix.cpp for X11
 // and Wayland, window_system_sdl_browser.cpp for the page's canvas.
 #pragma once
 

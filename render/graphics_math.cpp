@@ -3,7 +3,7 @@
 // precision throughout.
 #include <cmath>
 
-#include "render/graphics_platform.h"
+#include "render/graphics_layer.h"
 
 namespace {
 

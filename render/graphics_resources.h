@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "render/graphics_platform.h"
+#include "render/graphics_layer.h"
 
 enum TextureSlot : int { TextureField = 0, TextureRacket = 1, TextureDisk = 2, TextureGround = 3 };
 enum MeshSlot : int { MeshField = 0, MeshRacket = 1, MeshDisk = 2 };

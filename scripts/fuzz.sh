@@ -5,12 +5,12 @@
 #
 #   scripts/fuzz.sh [seconds-per-target]   (default 60)
 #   VANTAR_FUZZ_DIR   build and work folder (default build-fuzz in the repo)
-#   VANTAR_FUZZ_TARGETS  which targets (default "x_file bmp wav journal")
+#   VANTAR_FUZZ_TARGETS  which targets (default "x_file bmp wav journal net_message")
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 out=${VANTAR_FUZZ_DIR:-$repo/build-fuzz}
-targets=${VANTAR_FUZZ_TARGETS:-x_file bmp wav journal}
+targets=${VANTAR_FUZZ_TARGETS:-x_file bmp wav journal net_message}
 cxx=${CXX_FUZZ:-clang++}
 command -v "$cxx" >/dev/null || { echo "fuzz: $cxx not found (install clang and libclang-rt-14-dev)" >&2; exit 1; }
 mkdir -p "$out"
@@ -20,14 +20,16 @@ flags=(-std=c++20 -g -O1 -fno-omit-frame-pointer -ffp-contract=off
 build() {
   local target=$1
   case $target in
-    x_file) "$cxx" "${flags[@]}" "$repo/fuzz/x_file_fuzz.cpp" "$repo/render/x_file.cpp" \
-              "$repo/render/file_bytes.cpp" -o "$out/x_file_fuzz" ;;
-    bmp)    "$cxx" "${flags[@]}" "$repo/fuzz/bmp_fuzz.cpp" "$repo/render/image_data.cpp" \
-              "$repo/render/file_bytes.cpp" -o "$out/bmp_fuzz" ;;
+    x_file) "$cxx" "${flags[@]}" "$repo/fuzz/x_file_fuzz.cpp" "$repo/render/loaders/x_file.cpp" \
+              "$repo/render/loaders/file_bytes.cpp" -o "$out/x_file_fuzz" ;;
+    bmp)    "$cxx" "${flags[@]}" "$repo/fuzz/bmp_fuzz.cpp" "$repo/render/loaders/image_data.cpp" \
+              "$repo/render/loaders/file_bytes.cpp" -o "$out/bmp_fuzz" ;;
     wav)    # shellcheck disable=SC2046
             "$cxx" "${flags[@]}" $(pkg-config --cflags sdl2 SDL2_mixer) "$repo/fuzz/wav_fuzz.cpp" "$repo/tonebox/wave_check.cpp" \
               $(pkg-config --libs sdl2 SDL2_mixer) -o "$out/wav_fuzz" ;;
     journal) "$cxx" "${flags[@]}" "$repo/fuzz/journal_fuzz.cpp" "$repo/app/journal.cpp" -o "$out/journal_fuzz" ;;
+    net_message) "$cxx" "${flags[@]}" "$repo/fuzz/net_message_fuzz.cpp" "$repo/net/net_messages.cpp" \
+              -o "$out/net_message_fuzz" ;;
     *) echo "fuzz: unknown target $target" >&2; return 1 ;;
   esac
 }

@@ -9,9 +9,9 @@
 #include "app/app_state.h"
 #include "game/game_state.h"
 #include "platform/window_system.h"
-#include "render/gl_readback.h"
+#include "render/gl/gl_readback.h"
 #include "render/graphics_resources.h"
-#include "render/image_data.h"
+#include "render/loaders/image_data.h"
 #include "render/scene.h"
 
 namespace {

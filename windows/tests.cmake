@@ -3,8 +3,6 @@
 # case), each in a wine prefix of its own copied from one template a run
 # (windows/wine_run.sh, windows/wine_template.sh).
 find_package(GTest CONFIG REQUIRED)
-# The recording backend, which render/ builds for the desktop's tests only.
-include(${CMAKE_SOURCE_DIR}/render/recording.cmake)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/windows/wine_run.sh)
 set(wine_template ${CMAKE_BINARY_DIR}/wine-template)
 add_test(NAME windows_wine_template COMMAND ${CMAKE_SOURCE_DIR}/windows/wine_template.sh ${wine_template})

@@ -35,7 +35,7 @@
 #include "bench/frames/allocation_counter.h"
 #include "game/game_state.h"
 #include "platform/window_system.h"
-#include "render/gl_readback.h"
+#include "render/gl/gl_readback.h"
 #include "render/graphics_resources.h"
 #include "render/scene.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "render/gl_font.h"
+#include "render/gl/gl_font.h"
 #include "render/graphics_resources.h"
 
 int main(int argc, char** argv)

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "render/gl_readback.h"
-#include "render/graphics_platform.h"
-#include "render/image_data.h"
-#include "render/mesh_data.h"
+#include "render/gl/gl_readback.h"
+#include "render/graphics_layer.h"
+#include "render/loaders/image_data.h"
+#include "render/loaders/mesh_data.h"
 
 // Opens the 800 x 600 game window the device is made on, through the SDL
 // window system; NoWindow when the video driver cannot be had.

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "render/gl_hidden_device.h"
+#include "render/gl/gl_hidden_device.h"
 #include "tests/graphics_gl/gl_fixture.h"
 
 namespace {

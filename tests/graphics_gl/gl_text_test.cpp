@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "render/gl_font.h"
+#include "render/gl/gl_font.h"
 #include "tests/graphics_gl/gl_fixture.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "platform/window_system.h"
-#include "render/gl_readback.h"
-#include "render/graphics_platform.h"
-#include "render/image_data.h"
+#include "render/gl/gl_readback.h"
+#include "render/graphics_layer.h"
+#include "render/loaders/image_data.h"
 #include "tests/private_xvfb.h"
 
 namespace {

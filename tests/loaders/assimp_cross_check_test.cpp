@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "render/mesh_data.h"
+#include "render/loaders/mesh_data.h"
 
 namespace {
 

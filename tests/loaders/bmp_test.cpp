@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "render/image_data.h"
+#include "render/loaders/image_data.h"
 #include "tests/loaders/bmp_builder.h"
 
 namespace {

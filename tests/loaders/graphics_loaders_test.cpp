@@ -8,8 +8,8 @@
 #include <fstream>
 #include <string>
 
-#include "render/graphics_platform.h"
-#include "render/graphics_recording.h"
+#include "render/graphics_layer.h"
+#include "render/recording/graphics_recording.h"
 #include "tests/loaders/bmp_builder.h"
 
 namespace {

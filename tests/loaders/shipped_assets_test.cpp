@@ -10,8 +10,8 @@
 #include <string>
 #include <tuple>
 
-#include "render/image_data.h"
-#include "render/mesh_data.h"
+#include "render/loaders/image_data.h"
+#include "render/loaders/mesh_data.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "render/mesh_data.h"
+#include "render/loaders/mesh_data.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "render/graphics_platform.h"
+#include "render/graphics_layer.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "render/surface_scale.h"
+#include "render/gl/surface_scale.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,55 @@
+// The render target a frame draws into: the window's own framebuffer when
+// its drawable is exactly the back buffer (its size, 8-bit colour, a depth
+// buffer of 16 bits or more), with no copy; otherwise an offscreen back
+// buffer of the requested size (a colour texture, which the present samples,
+// and a 16-bit depth renderbuffer). Owns those GL objects and the choice
+// between the two: a frame is opened by its first clear or draw and closed
+// by Present, and only openFrame binds the frame's framebuffer for drawing.
+#pragma once
+#include "render/gl/gl_api.h"
+#include "render/gl/gl_reference_path.h"
+#include "render/graphics_layer.h"
+
+struct GlStateCache;
+
+struct GlRenderTarget {
+    int width = 0, height = 0;
+    D3DFORMAT format = D3DFMT_X8R8G8B8;
+    bool depthBuffer = true;
+    GLuint framebuffer = 0, colourTexture = 0, depthRenderbuffer = 0;
+
+    // Where this frame draws. The window qualifies when its colour is what
+    // the back buffer would hold and its depth at least as fine (window
+    // systems hand out 24 or 32 bits where 16 are asked; the tests see the
+    // same pixels).
+    bool open = false, direct = false;
+    bool windowLikeBackBuffer = false, windowHasDepth = false;
+    GLint windowDepthBits = 0;
+    // A device with no window (the start-up warm-up's) draws into the
+    // drawable of the context current on its thread, of this size.
+    int hiddenWidth = 0, hiddenHeight = 0;
+};
+
+// What the window's framebuffer holds, asked once with the context.
+void probeWindowFramebuffer(GlRenderTarget* target);
+
+bool createBackBuffer(GlRenderTarget* target, GlStateCache* cache, int width, int height, D3DFORMAT format,
+                      bool withDepth);
+void destroyBackBuffer(GlRenderTarget* target, GlStateCache* cache);
+
+// Opens the frame, if it is not open, and binds its framebuffer (`window`
+// is null for a device with no window). True when
+// the frame changed between the window and the offscreen back buffer: the
+// front face and the scissor rows turn over, and so does the vertex
+// stage's targetYScale.
+bool openFrame(GlRenderTarget* target, SDL_Window* window, const ReferencePath& reference);
+
+// The framebuffer the frame draws into.
+inline GLuint frameFramebuffer(const GlRenderTarget& target) { return target.direct ? 0 : target.framebuffer; }
+
+// The framebuffer row of the frame's row `top` (from the top), for a band
+// `rows` high: the offscreen back buffer holds the top row first, a window
+// the bottom row first.
+inline int targetRow(const GlRenderTarget& target, int top, int rows) {
+    return target.direct ? target.height - top - rows : top;
+}

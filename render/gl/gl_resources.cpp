@@ -1,0 +1,229 @@
+// Resources: textures, meshes and fonts, made and destroyed. Each holds a
+// reference to its device; a destroy tells the device's pieces what goes
+// (the draw cache, which holds GL names, and the state cache, which may
+// hold the texture bound), never the other way round.
+#include <algorithm>
+#include <cstddef>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "render/gl/gl_device.h"
+#include "render/loaders/image_data.h"
+
+// ---- textures ----
+
+void GlTexture::destroy() {
+    if (device->boundTexture == this) device->boundTexture = nullptr;
+    if (device->makeCurrent()) {
+        forgetDrawCache(&device->drawCache, &device->cache);  // its name may come back for another texture
+        forgetTexture(&device->cache, name);
+        glDeleteTextures(1, &name);
+    }
+    GlDevice* owner = device;
+    delete this;
+    owner->Release();
+}
+
+static bool validImage(const ImageData& image, int maxSide) {
+    return image.width > 0 && image.height > 0 && image.width <= static_cast<std::uint32_t>(maxSide) &&
+           image.height <= static_cast<std::uint32_t>(maxSide) &&
+           image.pixels.size() == static_cast<std::size_t>(image.width) * image.height;
+}
+
+HRESULT GlDevice::createTextureFromImage(const ImageData& image, IDirect3DTexture8** texture) {
+    if (texture == nullptr) return D3DERR_INVALIDCALL;
+    *texture = nullptr;
+    if (!makeCurrent()) return D3DERR_INVALIDCALL;
+    GLint maxSide = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
+    if (!validImage(image, maxSide)) return D3DERR_INVALIDCALL;
+    std::vector<ImageData> chain = makeMipChain(image);
+    for (const ImageData& level : chain)
+        if (!validImage(level, maxSide)) return D3DERR_INVALIDCALL;
+
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    cacheBindTexture(&cache, name);
+    // Rows go up from the top, so v = 0 is the image's top row.
+    uploadArgbTexture(0, static_cast<GLsizei>(image.width), static_cast<GLsizei>(image.height), image.pixels.data());
+    for (std::size_t i = 0; i < chain.size(); ++i)
+        uploadArgbTexture(static_cast<GLint>(i + 1), static_cast<GLsizei>(chain[i].width),
+                          static_cast<GLsizei>(chain[i].height), chain[i].pixels.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(chain.size()));
+    bool ok = glGetError() == GL_NO_ERROR;
+    auto* made = ok ? new (std::nothrow) GlTexture : nullptr;
+    if (made == nullptr) {
+        glDeleteTextures(1, &name);
+        return E_OUTOFMEMORY;
+    }
+    made->device = this;
+    made->name = name;
+    // The smaller levels average the first, so they are opaque with it.
+    made->opaque = std::all_of(image.pixels.begin(), image.pixels.end(),
+                               [](std::uint32_t argb) { return argb >> 24 == 0xFF; });
+    AddRef();
+    *texture = made;
+    return D3D_OK;
+}
+
+// ---- meshes ----
+
+void GlMesh::destroy() {
+    if (device->makeCurrent()) {
+        forgetDrawCache(&device->drawCache, &device->cache);  // and its buffers' names for another mesh
+        glBindVertexArray(0);
+        glDeleteVertexArrays(1, &vertexArray);
+        glDeleteBuffers(1, &vertexBuffer);
+        glDeleteBuffers(1, &indexBuffer);
+        glBindVertexArray(device->stream.array);
+    }
+    GlDevice* owner = device;
+    delete this;
+    owner->Release();
+}
+
+HRESULT GlMesh::DrawSubset(std::uint32_t subset) {
+    if (subset >= subsets.size()) return D3DERR_INVALIDCALL;
+    if (!device->makeCurrent()) return D3DERR_INVALIDCALL;
+    const MeshSubset& part = subsets[subset];
+    if (part.indexCount == 0) return D3D_OK;
+    DrawInputs inputs = drawInputsOf(*device);
+    inputs.vertexArray = vertexArray;
+    inputs.firstIndex = part.firstIndex;
+    inputs.count = part.indexCount;
+    inputs.mode = GL_TRIANGLES;
+    auto issue = [this, &part] {
+        glBindVertexArray(vertexArray);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(part.indexCount), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(static_cast<std::uintptr_t>(part.firstIndex) *
+                                                     sizeof(std::uint32_t)));
+        glBindVertexArray(device->stream.array);
+    };
+    // Mesh vertices have no colour of their own.
+    return drawThroughCache(*device, device->sceneState(false, true), inputs, CacheIfOpaque, drawIssueOf(issue))
+               ? D3D_OK
+               : D3DERR_INVALIDCALL;
+}
+
+static bool validMesh(const MeshData& mesh) {
+    if (mesh.vertices.empty() || mesh.indices.empty() || mesh.subsets.empty()) return false;
+    if (mesh.vertices.size() > 0x7FFFFFFFu || mesh.indices.size() > 0x7FFFFFFFu) return false;
+    for (std::uint32_t index : mesh.indices)
+        if (index >= mesh.vertices.size()) return false;
+    for (const MeshSubset& subset : mesh.subsets) {
+        std::uint64_t end = static_cast<std::uint64_t>(subset.firstIndex) + subset.indexCount;
+        if (subset.indexCount % 3 != 0 || end > mesh.indices.size()) return false;
+    }
+    return true;
+}
+
+HRESULT GlDevice::createMesh(const MeshData& mesh, ID3DXMesh** result) {
+    if (result == nullptr) return D3DERR_INVALIDCALL;
+    *result = nullptr;
+    if (!validMesh(mesh)) return D3DERR_INVALIDCALL;
+    if (!makeCurrent()) return D3DERR_INVALIDCALL;
+    auto* made = new (std::nothrow) GlMesh;
+    if (made == nullptr) return E_OUTOFMEMORY;
+    made->subsets = mesh.subsets;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glGenVertexArrays(1, &made->vertexArray);
+    glGenBuffers(1, &made->vertexBuffer);
+    glGenBuffers(1, &made->indexBuffer);
+    glBindVertexArray(made->vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, made->vertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(MeshVertex)),
+                 mesh.vertices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, made->indexBuffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
+                 mesh.indices.data(), GL_STATIC_DRAW);
+    GLsizei stride = sizeof(MeshVertex);
+    glEnableVertexAttribArray(AttributePosition);
+    glVertexAttribPointer(AttributePosition, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(MeshVertex, x)));
+    glEnableVertexAttribArray(AttributeNormal);
+    glVertexAttribPointer(AttributeNormal, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(MeshVertex, nx)));
+    glEnableVertexAttribArray(AttributeTexCoord);
+    glVertexAttribPointer(AttributeTexCoord, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(MeshVertex, u)));
+    glBindVertexArray(stream.array);
+    made->device = this;
+    AddRef();
+    if (glGetError() != GL_NO_ERROR) {
+        made->Release();
+        return E_OUTOFMEMORY;
+    }
+    *result = made;
+    return D3D_OK;
+}
+
+// ---- fonts ----
+
+void GlFont::destroy() {
+    if (device->makeCurrent()) {
+        forgetTexture(&device->cache, atlasTexture);
+        glDeleteTextures(1, &atlasTexture);
+    }
+    GlDevice* owner = device;
+    delete this;
+    owner->Release();
+}
+
+std::int32_t GlFont::DrawTextA(const char* text, std::int32_t count, const RECT* rect, std::uint32_t format,
+                               D3DCOLOR colour) {
+    if (text == nullptr || rect == nullptr || !device->makeCurrent()) return 0;
+    int lines = 0;
+    int vertexCount = layoutText(atlas, text, count, *rect, format, colour, vertices.data(),
+                                 static_cast<int>(vertices.size()), &lines);
+    const int width = device->target.width, height = device->target.height;
+    RECT clip{std::clamp(rect->left, 0, width), std::clamp(rect->top, 0, height), std::clamp(rect->right, 0, width),
+              std::clamp(rect->bottom, 0, height)};
+    if (vertexCount > 0 && clip.right > clip.left && clip.bottom > clip.top) device->drawText(*this, vertexCount, clip);
+    return lines * atlas.cellHeight;
+}
+
+HRESULT GlDevice::createFont(const LOGFONT& description, ID3DXFont** font) {
+    if (font == nullptr) return D3DERR_INVALIDCALL;
+    *font = nullptr;
+    const int cellHeight = cellHeightOf(description);
+    if (cellHeight > 512) return D3DERR_INVALIDCALL;
+    FontAtlas atlas;
+    // The prepared atlases are the game window's: the warm-up's device makes its own.
+    const bool wasPrepared = window != nullptr && takePreparedFontAtlas(description, &atlas);
+    std::string file;
+    if (!wasPrepared && !findFixedPitchFace(description, &file)) return E_FAIL;
+    auto* made = new (std::nothrow) GlFont;
+    if (made == nullptr) return E_OUTOFMEMORY;
+    made->device = this;
+    AddRef();
+    if (wasPrepared) made->atlas = std::move(atlas);
+    if ((!wasPrepared && !buildFontAtlas(file.c_str(), cellHeight, description.lfWeight >= 600,
+                                         description.lfItalic != 0, &made->atlas)) ||
+        !makeCurrent()) {
+        made->Release();
+        return E_FAIL;
+    }
+    made->vertices.resize(static_cast<std::size_t>(textVertexCapacity(made->atlas, target.width, target.height)));
+    // The atlas holds coverage; the texture is white with that as alpha, so
+    // the usual modulate by the text colour gives the text.
+    std::vector<std::uint32_t> texels(made->atlas.coverage.size());
+    for (std::size_t i = 0; i < texels.size(); ++i)
+        texels[i] = static_cast<std::uint32_t>(made->atlas.coverage[i]) << 24 | 0x00FFFFFFu;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glGenTextures(1, &made->atlasTexture);
+    cacheBindTexture(&cache, made->atlasTexture);
+    uploadArgbTexture(0, made->atlas.width, made->atlas.height, texels.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    if (glGetError() != GL_NO_ERROR) {
+        made->Release();
+        return E_OUTOFMEMORY;
+    }
+    *font = made;
+    return D3D_OK;
+}

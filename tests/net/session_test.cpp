@@ -1,0 +1,316 @@
+// Two sessions in one process, meeting through the in-process relay: the
+// meeting and the match, refusals, leaving, bad messages, and the hash
+// that catches two games disagreeing.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "game/game_state.h"
+#include "net/net_session.h"
+#include "net/relay_scripted.h"
+#include "tests/lcg.h"
+#include "tests/net/match_streams.h"
+
+namespace {
+
+constexpr long long FrameMs = 20;
+
+struct Confirmed {
+    std::vector<std::uint64_t> hashes;
+    std::vector<JournalTick> inputs[2];
+};
+
+Confirmed confirmedOf[RelayScriptedConnections];
+int hookSide = 0;
+
+void noteConfirmed(long tick, const RollbackTick& run, const MatchSnapshot& after)
+{
+    Confirmed& c = confirmedOf[hookSide];
+    EXPECT_EQ(tick, static_cast<long>(c.hashes.size())) << "confirmed ticks out of order";
+    c.hashes.push_back(hashMatch(after));
+    for (int side = 0; side < 2; ++side) c.inputs[side].push_back(run.inputs[side]);
+}
+
+struct SessionTest : testing::Test {
+    NetSession sessions[RelayScriptedConnections];
+    long long now = 1000;
+    Lcg random{3};
+
+    void SetUp() override
+    {
+        relayScriptedReset();
+        for (Confirmed& c : confirmedOf) c = Confirmed{};
+    }
+    void TearDown() override { relayScriptedReset(); }
+
+    NetSession& use(int side)
+    {
+        relayScriptedUse(side);
+        hookSide = side;
+        return sessions[side];
+    }
+
+    bool start(int side, NetRole role, const char* code, const char* version = "0.8", std::string* error = nullptr)
+    {
+        NetSession& s = use(side);
+        s.confirmHook = noteConfirmed;
+        char text[200] = "";
+        const bool started = netStart(s, NetOptions{role, code, "nats://relay.test:4222", version, 2}, text, sizeof text);
+        if (error) *error = text;
+        return started;
+    }
+
+    // One frame of every side in `sides`: polled, or given a reading once it plays.
+    void frame(std::initializer_list<int> sides)
+    {
+        now += FrameMs;
+        for (int side : sides) {
+            NetSession& s = use(side);
+            if (s.begun && !netEnded(s)) {
+                netTick(s, JournalTick{random.between(340, 460), random.between(250, 350), 0}, now);
+            } else {
+                netPoll(s, now);
+            }
+        }
+        relayScriptedStep();
+    }
+
+    // Frames until `done`, at most `limit`.
+    template <typename Done>
+    bool framesUntil(std::initializer_list<int> sides, Done done, int limit = 2000)
+    {
+        for (int i = 0; i < limit; ++i) {
+            if (done()) return true;
+            frame(sides);
+        }
+        return done();
+    }
+
+    // Host 0 and guest 1 in one room, both ready, the match begun.
+    void meetAndBegin()
+    {
+        ASSERT_TRUE(start(0, NetRole::Host, nullptr));
+        ASSERT_TRUE(start(1, NetRole::Guest, sessions[0].roomCode));
+        ASSERT_TRUE(framesUntil({0, 1}, [&] {
+            return sessions[0].state == NetState::OtherThere && sessions[1].state == NetState::OtherThere;
+        })) << "the two never met";
+        use(0);
+        netSetReady(sessions[0], now);
+        use(1);
+        netSetReady(sessions[1], now);
+        ASSERT_TRUE(framesUntil({0, 1}, [&] { return sessions[0].begun && sessions[1].begun; }))
+            << "the match never began";
+    }
+
+    // Both sides confirmed the same ticks with the same states and inputs,
+    // and those are the match a straight run of the inputs makes.
+    void expectSameMatch(long atLeast)
+    {
+        const Confirmed& a = confirmedOf[0];
+        const Confirmed& b = confirmedOf[1];
+        const std::size_t n = std::min(a.hashes.size(), b.hashes.size());
+        ASSERT_GE(static_cast<long>(n), atLeast);
+        for (std::size_t t = 0; t < n; ++t) {
+            ASSERT_EQ(a.hashes[t], b.hashes[t]) << "tick " << t;
+            for (int side = 0; side < 2; ++side) ASSERT_EQ(a.inputs[side][t].x, b.inputs[side][t].x) << "tick " << t;
+        }
+        startStreamMatch(sessions[0].seed);
+        for (std::size_t t = 0; t < n; ++t) {
+            const JournalTick both[2] = {a.inputs[0][t], a.inputs[1][t]};
+            runTwoPlayerTick(both);
+            MatchSnapshot after;
+            saveMatch(after);
+            ASSERT_EQ(hashMatch(after), a.hashes[t]) << "the straight run differs at tick " << t;
+        }
+    }
+};
+
+TEST_F(SessionTest, RoomCodesAreSevenOfTheAlphabetAndTypedOnesAreChecked)
+{
+    char code[RoomCodeCapacity];
+    char again[RoomCodeCapacity];
+    ASSERT_TRUE(makeRoomCode(code));
+    EXPECT_EQ(std::strlen(code), RoomCodeLength);
+    EXPECT_EQ(std::strspn(code, RoomCodeAlphabet), RoomCodeLength);
+    ASSERT_TRUE(makeRoomCode(again));
+    EXPECT_STRNE(code, again);
+    EXPECT_TRUE(readRoomCode("k7pq3mx", again));
+    EXPECT_STREQ(again, "K7PQ3MX");
+    for (const char* bad : {"", "K7PQ3", "K7PQ3MXAA", "K7PQ0MX", "K7PQ MX", "K7PQ%sX", "K7PQ3M\xc3"})
+        EXPECT_FALSE(readRoomCode(bad, again)) << bad;
+}
+
+TEST_F(SessionTest, HostAndGuestMeetAndPlayTheSameMatchOverAnyLink)
+{
+    struct Link {
+        int delay, jitter, dropPercent;
+    } links[] = {{0, 0, 0}, {3, 2, 0}, {2, 6, 0}, {1, 2, 15}};
+    for (const Link& link : links) {
+        SCOPED_TRACE("delay " + std::to_string(link.delay) + " jitter " + std::to_string(link.jitter) + " drops " +
+                     std::to_string(link.dropPercent));
+        SetUp();
+        relayScriptedSetLink(link.delay, link.jitter, link.dropPercent, 77);
+        meetAndBegin();
+        EXPECT_EQ(sessions[0].seed, sessions[1].seed);
+        EXPECT_EQ(netLocalRacket(sessions[0]), 0);
+        EXPECT_EQ(netLocalRacket(sessions[1]), 1);
+        for (int i = 0; i < 1500; ++i) frame({0, 1});
+        EXPECT_FALSE(netEnded(sessions[0])) << netStateText(sessions[0]);
+        EXPECT_FALSE(netEnded(sessions[1])) << netStateText(sessions[1]);
+        expectSameMatch(1300);
+        // Hashes went both ways and agreed.
+        EXPECT_GT(sessions[0].peerHashes[0].tick + sessions[0].peerHashes[1].tick, 0);
+        // Repeated inputs are the protocol's own, not drops; out of order is.
+        if (link.jitter == 0) {
+            EXPECT_EQ(netDroppedTotal(sessions[0]), 0);
+            EXPECT_EQ(netDroppedTotal(sessions[1]), 0);
+        }
+    }
+}
+
+TEST_F(SessionTest, AThirdPlayerAndAnotherVersionAreRefused)
+{
+    meetAndBegin();
+    ASSERT_TRUE(start(2, NetRole::Guest, sessions[0].roomCode));
+    ASSERT_TRUE(start(3, NetRole::Guest, sessions[0].roomCode, "0.9"));
+    ASSERT_TRUE(framesUntil({0, 1, 2, 3}, [&] {
+        return sessions[2].state == NetState::RefusedFull && sessions[3].state == NetState::RefusedFull;
+    }));
+    EXPECT_STREQ(netStateText(sessions[2]), ("room " + std::string(sessions[0].roomCode) + " is full").c_str());
+    EXPECT_EQ(sessions[0].state, NetState::Playing);
+
+    // Another version, before anyone is in.
+    SetUp();
+    ASSERT_TRUE(start(0, NetRole::Host, nullptr));
+    ASSERT_TRUE(start(1, NetRole::Guest, sessions[0].roomCode, "0.9-beta"));
+    ASSERT_TRUE(framesUntil({0, 1}, [&] { return sessions[1].state == NetState::RefusedVersion; }));
+    EXPECT_STREQ(netStateText(sessions[1]), "the host plays another version of VANTAR (0.8, this is 0.9-beta)");
+    EXPECT_EQ(sessions[0].state, NetState::Waiting);
+    EXPECT_FALSE(sessions[0].paired);
+}
+
+TEST_F(SessionTest, StartingFailsWithAMessageNamingTheRelayOrTheCode)
+{
+    std::string error;
+    relayScriptedRefuseOpen(true);
+    EXPECT_FALSE(start(0, NetRole::Host, nullptr, "0.8", &error));
+    EXPECT_NE(error.find("nats://relay.test:4222"), std::string::npos) << error;
+    relayScriptedRefuseOpen(false);
+    EXPECT_FALSE(start(1, NetRole::Guest, "NOPE0", "0.8", &error));
+    EXPECT_NE(error.find("room code"), std::string::npos) << error;
+    // A room nobody hosts.
+    ASSERT_TRUE(start(1, NetRole::Guest, "K7PQ3MX"));
+    ASSERT_TRUE(framesUntil({1}, [&] { return sessions[1].state == NetState::NoHost; }, 1000));
+}
+
+TEST_F(SessionTest, TheOtherPlayerLeavingEndsTheMatchOnTheOtherSide)
+{
+    enum class Leaving { Bye, Silence, RelayLost, ByeInTitle };
+    for (Leaving how : {Leaving::Bye, Leaving::Silence, Leaving::RelayLost, Leaving::ByeInTitle}) {
+        SCOPED_TRACE(static_cast<int>(how));
+        SetUp();
+        if (how == Leaving::ByeInTitle) {
+            ASSERT_TRUE(start(0, NetRole::Host, nullptr));
+            ASSERT_TRUE(start(1, NetRole::Guest, sessions[0].roomCode));
+            ASSERT_TRUE(framesUntil({0, 1}, [&] { return sessions[0].state == NetState::OtherThere; }));
+        } else {
+            meetAndBegin();
+            for (int i = 0; i < 100; ++i) frame({0, 1});
+        }
+        const long confirmedBefore = sessions[0].rollback.confirmed;
+        const long long left = now;
+        if (how == Leaving::Bye || how == Leaving::ByeInTitle) {
+            use(1);
+            netEnd(sessions[1]);
+        }
+        if (how == Leaving::RelayLost) relayScriptedLoseConnection(0);
+        ASSERT_TRUE(framesUntil({0}, [&] { return sessions[0].state == NetState::OtherLeft; }, 500));
+        EXPECT_STREQ(netStateText(sessions[0]), "the other player left");
+        EXPECT_LE(now - left, 2000) << "the game must tell within 2 s";
+        if (how != Leaving::ByeInTitle) {
+            EXPECT_GE(sessions[0].rollback.confirmed, confirmedBefore);
+        }
+    }
+}
+
+TEST_F(SessionTest, BadMessagesAreDroppedAndCountedAndTheMatchGoesOn)
+{
+    meetAndBegin();
+    for (int i = 0; i < 50; ++i) frame({0, 1});
+    NetSession& host = sessions[0];
+    const std::string own = host.ownSubject;
+    // A real message of the guest's, to send again and to change.
+    NetMessage guestInputs{};
+    guestInputs.kind = NetKind::Inputs;
+    guestInputs.sender = host.peerId;
+    guestInputs.sequence = 1;  // long past
+    guestInputs.firstTick = 0;
+    guestInputs.count = 1;
+    guestInputs.inputs[0] = JournalTick{400, 300, 0};
+    unsigned char old[RelayMessageMax];
+    const std::size_t oldSize = writeNetMessage(guestInputs, old);
+    NetMessage stranger = guestInputs;
+    stranger.sender = host.peerId ^ 0x5a5a5a5au;
+    stranger.sequence = 1000000;
+    unsigned char strange[RelayMessageMax];
+    const std::size_t strangeSize = writeNetMessage(stranger, strange);
+    unsigned char truncated[RelayMessageMax];
+    std::memcpy(truncated, old, oldSize);
+    unsigned char badMask[RelayMessageMax];
+    std::memcpy(badMask, old, oldSize);
+    badMask[oldSize - 1] = 0xff;
+    unsigned char huge[RelayMessageMax + 1] = {};
+    const unsigned char garbage[] = "hello, is this the room?";
+    const unsigned char empty[1] = {};
+
+    struct Bad {
+        const char* what;
+        std::string subject;
+        const unsigned char* bytes;
+        std::size_t size;
+        long NetDropped::*counter;
+    } bads[] = {
+        {"garbage", own, garbage, sizeof garbage, &NetDropped::malformed},
+        {"empty", own, empty, 0, &NetDropped::malformed},
+        {"cut short", own, truncated, oldSize - 3, &NetDropped::malformed},
+        {"mask out of range", own, badMask, oldSize, &NetDropped::malformed},
+        {"too large", own, huge, sizeof huge, &NetDropped::tooLarge},
+        {"repeated, out of order", own, old, oldSize, &NetDropped::outOfOrder},
+        {"another room", "vantar.room.XXXXXXX.host", old, oldSize, &NetDropped::wrongRoom},
+        {"a third party", own, strange, strangeSize, &NetDropped::thirdParty},
+    };
+    for (const Bad& bad : bads) {
+        SCOPED_TRACE(bad.what);
+        const long before = host.dropped.*bad.counter;
+        use(0);
+        relayScriptedInject(bad.subject.c_str(), bad.bytes, bad.size);
+        frame({0, 1});
+        EXPECT_EQ(host.dropped.*bad.counter, before + 1);
+    }
+    for (int i = 0; i < 300; ++i) frame({0, 1});
+    EXPECT_EQ(host.state, NetState::Playing);
+    EXPECT_EQ(sessions[1].state, NetState::Playing);
+    expectSameMatch(300);
+}
+
+TEST_F(SessionTest, StatesThatDisagreeEndTheMatchNamingTheTick)
+{
+    meetAndBegin();
+    for (int i = 0; i < 120; ++i) frame({0, 1});
+    // A fault of ours on one side only: the guest counts a goal more, which
+    // no later tick can undo (a new serve would undo a moved disk).
+    const long corruptedAt = sessions[1].rollback.present;
+    sessions[1].rollback.now.game.computerScore += 1;
+    ASSERT_TRUE(framesUntil({0, 1}, [&] {
+        return sessions[0].state == NetState::Desync && sessions[1].state == NetState::Desync;
+    }, 400)) << netStateText(sessions[0]) << " / " << netStateText(sessions[1]);
+    EXPECT_EQ(sessions[0].desyncTick, sessions[1].desyncTick);
+    EXPECT_GE(sessions[0].desyncTick, corruptedAt - 1);
+    EXPECT_LT(sessions[0].desyncTick, corruptedAt + NetHashPeriod + RollbackWindow);
+    const std::string text = netStateText(sessions[0]);
+    EXPECT_NE(text.find(std::to_string(sessions[0].desyncTick)), std::string::npos) << text;
+}
+
+}  // namespace
