@@ -19,6 +19,7 @@
 #include "app/tick.h"
 #include "app/tick_pacer.h"
 #include "game/game_state.h"
+#include "net/net_session.h"
 #include "platform/linked_library.h"
 #include "platform/timer.h"
 #include "render/scene.h"
@@ -72,6 +73,8 @@ void tick()
 
 void animationFrame()
 {
+    // What the relay brought since the last frame, and the time-outs.
+    if (netSession.role != NetRole::None) netPoll(netSession, timeGetTime());
     const int ticks = ticksDue(timeGetTime());
     for (int i = 0; i < ticks; ++i) tick();
     // Only the last tick's frame would be seen.
@@ -92,6 +95,30 @@ EM_BOOL visibilityChanged(int, const EmscriptenVisibilityChangeEvent* event, voi
 }
 
 }  // namespace
+
+// The page's buttons and address (web/index.html), once it holds a
+// connection to the relay: role 1 opens a room, 2 joins `code`. The line
+// the desktop game would print when that fails, else an empty one.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* vantarPageStartNet(int role, const char* code, const char* relay)
+{
+    static char error[320];
+    error[0] = '\0';
+    if (netSession.role != NetRole::None) return "vantar: a networked match is already open";
+    NetOptions options{};
+    options.role = role == 1 ? NetRole::Host : NetRole::Guest;
+    options.roomCode = code;
+    options.relayAddress = relay;
+    options.version = VANTAR_VERSION;
+    options.inputDelay = DefaultInputDelay;
+    char why[256] = {};
+    if (!netStart(netSession, options, why, sizeof why)) std::snprintf(error, sizeof error, "vantar: %s", why);
+    return error;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* vantarPageRoomCode() { return netSession.roomCode; }
+
+// The session's line for the page's bar, which it reads a few times a second.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* vantarPageNetState() { return netStateText(netSession); }
 
 int main()
 {
