@@ -94,6 +94,16 @@ JournalRead readJournalHeader(JournalReader& reader, unsigned* seed)
         reader.lineHeld = true;
         return JournalRead::NoHeader;
     }
+    if (words.size() >= 2 && words[1] == std::to_string(TwoPlayerJournalVersion)) {
+        if (words.size() != 6 || words[2] != "seed" || words[4] != "players" || words[5] != "2")
+            return bad(reader, "a journal of version 2 begins \"" + std::string(JournalMagic) + " 2 seed N players 2\"");
+        long long number = 0;
+        if (!parseWholeNumber(words[3].c_str(), 0, UINT_MAX, &number))
+            return bad(reader, "the seed must be a whole number from 0 to 4294967295");
+        *seed = static_cast<unsigned>(number);
+        reader.version = TwoPlayerJournalVersion;
+        return JournalRead::Header;
+    }
     if (words.size() != 4 || words[2] != "seed") return bad(reader, "expected \"" + journalHeaderForm() + "\"");
     if (words[1] != std::to_string(JournalVersion))
         return bad(reader, "journal version " + words[1] + ", and this build reads version " +
@@ -102,6 +112,7 @@ JournalRead readJournalHeader(JournalReader& reader, unsigned* seed)
     if (!parseWholeNumber(words[3].c_str(), 0, UINT_MAX, &number))
         return bad(reader, "the seed must be a whole number from 0 to 4294967295");
     *seed = static_cast<unsigned>(number);
+    reader.version = JournalVersion;
     return JournalRead::Header;
 }
 
@@ -124,6 +135,24 @@ JournalRead readJournalTick(JournalReader& reader, JournalTick* tick)
     return JournalRead::Tick;
 }
 
+JournalRead readTwoPlayerTick(JournalReader& reader, JournalTick both[2])
+{
+    const LineRead read = nextLine(reader);
+    if (read == LineRead::End) return JournalRead::End;
+    if (read == LineRead::TooLong) return tooLong(reader);
+    if (read == LineRead::Binary) return bad(reader, "binary data, not a line of text");
+    const char* const malformed = "expected six integers \"X Y MASK X Y MASK\"";
+    const std::vector<std::string> words = wordsOf(reader.line);
+    if (words.size() != 6) return bad(reader, malformed);
+    long long values[6];
+    for (int i = 0; i < 6; ++i)
+        if (!parseWholeNumber(words[i].c_str(), INT_MIN, INT_MAX, &values[i])) return bad(reader, malformed);
+    for (int side = 0; side < 2; ++side)
+        both[side] = JournalTick{static_cast<int>(values[3 * side]), static_cast<int>(values[3 * side + 1]),
+                                 static_cast<int>(values[3 * side + 2])};
+    return JournalRead::Tick;
+}
+
 std::string journalHeaderForm()
 {
     return std::string(JournalMagic) + " " + std::to_string(JournalVersion) + " seed N";
@@ -137,4 +166,16 @@ int formatJournalHeader(char line[JournalLineCapacity], unsigned seed)
 int formatJournalTick(char line[JournalLineCapacity], const JournalTick& tick)
 {
     return std::snprintf(line, JournalLineCapacity, "%d %d %d\n", tick.x, tick.y, tick.mask);
+}
+
+int formatTwoPlayerHeader(char line[JournalLineCapacity], unsigned seed)
+{
+    return std::snprintf(line, JournalLineCapacity, "%s %d seed %u players 2\n", JournalMagic, TwoPlayerJournalVersion,
+                         seed);
+}
+
+int formatTwoPlayerTick(char line[JournalLineCapacity], const JournalTick both[2])
+{
+    return std::snprintf(line, JournalLineCapacity, "%d %d %d %d %d %d\n", both[0].x, both[0].y, both[0].mask,
+                         both[1].x, both[1].y, both[1].mask);
 }

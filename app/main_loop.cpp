@@ -8,6 +8,7 @@
 #include "app/app_state.h"
 #include "app/game_journal.h"
 #include "app/input.h"
+#include "app/networked_match.h"
 #include "app/tick.h"
 #include "game/game_state.h"
 #include "game/random.h"
@@ -206,8 +207,12 @@ std::intptr_t handleWindowMessage(WindowHandle window, unsigned message, std::ui
 
 void tickFrame()
 {
-    // A replayed journal that has run out ends the game before the tick.
-    if (!runTick(endLoopOnEscape)) {
+    // A replayed journal that has run out ends the game before the tick, as
+    // does a networked match once its ending has been shown.
+    const bool ticked = networkedMatch.active          ? runNetworkedTick(endLoopOnEscape, timeGetTime())
+                        : gameJournal.replayingTwoPlayers ? runTwoPlayerReplayTick(endLoopOnEscape)
+                                                          : runTick(endLoopOnEscape);
+    if (!ticked) {
         running = 0;
         return;
     }

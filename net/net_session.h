@@ -39,7 +39,9 @@ struct NetOptions {
     int inputDelay;            // ticks between a reading and the tick it drives
 };
 
-constexpr const char* DefaultRelayAddress = "nats://127.0.0.1:4222";
+// A macro as well, for the help text's literal.
+#define VANTAR_DEFAULT_RELAY "nats://127.0.0.1:4222"
+constexpr const char* DefaultRelayAddress = VANTAR_DEFAULT_RELAY;
 constexpr int DefaultInputDelay = 2;
 // Silence after which the other player counts as gone, and how long a guest
 // looks for a host that does not answer.

@@ -4,7 +4,6 @@
 
 SoundLibrary soundLibrary;
 void (*soundPlayListener)(int slot, int volume) = nullptr;
-bool soundsHeldBack = false;
 
 namespace {
 
@@ -69,10 +68,6 @@ void DSplay(int slot, int volume)
     if (!soundsHeldBack) playHeldSound(slot, volume);
 }
 
-void playHeldSound(int slot, int volume)
-{
-    if (soundLibrary.DSplay) soundLibrary.DSplay(slot, volume);
-}
 
 void DSend()
 {
