@@ -54,9 +54,9 @@ from vantar_e2e import Failure, wait_for  # noqa: E402
 from journal_e2e import read, simulate, state_lines, first_difference  # noqa: E402
 
 TICKS_PER_SECOND = 50
-# How soon a player must hear that the other has gone. A loaded machine
-# (two games, two X servers and a software renderer on two processors)
-# may be a frame or two late in drawing it, never a second.
+# How soon a player must hear that the other has gone: a relay that closes
+# its socket is seen at once, a partner gone silent after the session's
+# 1.5 s, which leaves a loaded machine half a second for its frame.
 LEFT_WITHIN = 2.0
 # Where nats-server is (Debian puts it in /usr/sbin, not on every PATH).
 NATS_SERVER = os.environ.get("NATS_SERVER", "nats-server")
@@ -269,28 +269,27 @@ def in_play(state):
     return state is not None and state[3] == "2"
 
 
-def meet(game, workdir, host_relay, guest_relay=None, record=True):
+def meet(game, workdir, host_relay, guest_relay=None):
     """The host opens a room, the guest joins it, both press the button and
     the match is under way on both."""
-    host = Player("host", game, workdir, host_relay, ["--host"], record)
+    host = Player("host", game, workdir, host_relay, ["--host"])
     players = [host]
     try:
         host.open_window()
         code = host.room_code()
-        guest = Player("guest", game, workdir, guest_relay or host_relay, ["--join", code], record)
+        guest = Player("guest", game, workdir, guest_relay or host_relay, ["--join", code])
         players.append(guest)
         guest.open_window()
         # Each presses until its match runs: a press before the other
         # player is there may be taken as nothing.
-        for player in (host, guest):
-            def started(player=player):
-                if in_play(player.last_state()):
-                    return True
+        def started():
+            waiting = [player for player in (host, guest) if not in_play(player.last_state())]
+            for player in waiting:
                 player.ended_early()
                 player.press()
-                time.sleep(0.3)
-                return False
-            wait_for("the %s's match to start" % player.name, started, seconds=40)
+            time.sleep(0.3)
+            return not waiting
+        wait_for("both matches to start", started, seconds=40)
         return host, guest
     except BaseException:
         for player in players:
@@ -334,7 +333,8 @@ def heard_left(player, since, what):
     wait_for("the %s to say the other player left after %s" % (player.name, what),
              lambda: LEFT_MESSAGE.search(player.stderr()), seconds=20)
     took = time.monotonic() - since
-    if took > LEFT_WITHIN + 0.5:
+    print("the %s heard it %.2f s after %s" % (player.name, took, what))
+    if took > LEFT_WITHIN:
         raise Failure("the %s said the other player left %.1f s after %s" % (player.name, took, what))
     return took
 
@@ -432,7 +432,7 @@ def no_relay(arguments, workdir):
     """Nothing listens at the address: the game says so, naming it, and
     ends with status 1 (whether before its window or after the prompt)."""
     address = "nats://127.0.0.1:%d" % free_port()
-    for options in (["--host"], ["--join", "K7PQ2M"]):
+    for options in (["--host"], ["--join", "K7PQ4M"]):
         player = Player("lonely", arguments.game, workdir, address, options, record=False)
         try:
             def ended():
@@ -457,7 +457,7 @@ def full_room(arguments, workdir):
     players = []
     third = None
     try:
-        host, guest = players = list(meet(arguments.game, workdir, relay.address, record=False))
+        host, guest = players = list(meet(arguments.game, workdir, relay.address))
         code = host.room_code()
         third = Player("third", arguments.game, workdir, relay.address, ["--join", code], record=False)
 
@@ -498,6 +498,7 @@ def delay(arguments, workdir):
         players = list(meet(arguments.game, workdir, relay.address, proxy.address))
         play_a_while(players, 2 * TICKS_PER_SECOND)
         rates = [pace(player, 4.0) for player in players]
+        print("over the delayed link: %.1f and %.1f confirmed ticks a second" % tuple(rates))
         if min(rates) < 0.7 * TICKS_PER_SECOND:
             raise Failure("over the delayed link the games confirmed %.0f and %.0f ticks a second" % tuple(rates))
         play_a_while(players, 2 * TICKS_PER_SECOND)
