@@ -20,6 +20,9 @@ ports it picks itself).
                                     the match agrees and keeps its pace
   net_e2e.py cluster GAME SIM       the players on two servers of a
                                     three-server cluster (routes)
+  net_e2e.py wine-guest GAME SIM ZIP
+                                    the guest the zip's vantar.exe under wine
+                                    (VANTAR_WINE_RUN, VANTAR_WINE_TEMPLATE)
 
 The same relay set-ups between two tests/net/relay_peer processes, which
 speak through the game's relay code (net/relay.h), one echoing what the
@@ -200,24 +203,34 @@ class Player:
     """One game on its own Xvfb, recording and tracing, its standard output
     and error in files of the work folder."""
 
-    def __init__(self, name, game, workdir, relay, options, record=True):
+    def __init__(self, name, game, workdir, relay, options, record=True, wine_run=None):
+        """`wine_run`: the Windows game, run from its own folder under
+        windows/wine_run.sh, its files named as Windows names them."""
         self.name = name
         self.xvfb = e2e.Xvfb()
         self.journal = os.path.join(workdir, name + ".journal")
         self.trace = os.path.join(workdir, name + ".trace")
         self.stdout_path = os.path.join(workdir, name + ".stdout")
         self.stderr_path = os.path.join(workdir, name + ".stderr")
-        command = [game, *options, "--relay", relay]
+        self.wine = bool(wine_run)
+        name_file = (lambda path: "Z:" + path.replace("/", "\\")) if self.wine else (lambda path: path)
+        command = [*([wine_run] if self.wine else []), game, *options, "--relay", relay]
         if record:
-            command += ["--record", self.journal, "--trace", self.trace]
+            command += ["--record", name_file(self.journal), "--trace", name_file(self.trace)]
+        cwd = os.path.dirname(game) if self.wine else e2e.REPO_ROOT
+        env = dict(self.xvfb.env, LIBGL_ALWAYS_SOFTWARE="1") if self.wine else self.xvfb.env
         with open(self.stdout_path, "w") as out, open(self.stderr_path, "w") as err:
-            self.process = subprocess.Popen(command, cwd=e2e.REPO_ROOT, env=self.xvfb.env, stdout=out, stderr=err)
+            self.process = subprocess.Popen(command, cwd=cwd, env=env, stdout=out, stderr=err)
         self.window = None
 
     def open_window(self):
         self.window = e2e.open_game_window(self.xvfb)
+        if self.wine:
+            # Under a bare X server wine's window does not take the
+            # keyboard by itself.
+            self.xvfb.xdotool("windowfocus", "--sync", self.window)
         wait_for("the %s's window to take the keyboard" % self.name,
-                 lambda: self.xvfb.focus() == int(self.window, 16))
+                 lambda: self.xvfb.focus() == int(self.window, 16), seconds=30 if self.wine else 10)
 
     def stdout(self):
         with open(self.stdout_path) as out:
@@ -269,7 +282,7 @@ def in_play(state):
     return state is not None and state[3] == "2"
 
 
-def meet(game, workdir, host_relay, guest_relay=None):
+def meet(game, workdir, host_relay, guest_relay=None, guest_game=None, wine_run=None):
     """The host opens a room, the guest joins it, both press the button and
     the match is under way on both."""
     host = Player("host", game, workdir, host_relay, ["--host"])
@@ -277,7 +290,8 @@ def meet(game, workdir, host_relay, guest_relay=None):
     try:
         host.open_window()
         code = host.room_code()
-        guest = Player("guest", game, workdir, guest_relay or host_relay, ["--join", code])
+        guest = Player("guest", guest_game or game, workdir, guest_relay or host_relay, ["--join", code],
+                       wine_run=wine_run)
         players.append(guest)
         guest.open_window()
         # Each presses until its match runs: a press before the other
@@ -528,6 +542,28 @@ def cluster(arguments, workdir):
             server.kill()
 
 
+def wine_guest(arguments, workdir):
+    """The guest the Windows game of the zip, under wine, joining a native
+    host: they meet, play and both journals replay through the native
+    vantar-sim into both traces."""
+    folder = os.path.join(workdir, "zip")
+    os.mkdir(folder)
+    subprocess.run(["cmake", "-E", "tar", "xf", arguments.zip], cwd=folder, check=True)
+    game = os.path.join(folder, os.listdir(folder)[0], "vantar.exe")
+    relay = Relay(workdir)
+    players = []
+    try:
+        players = list(meet(arguments.game, workdir, relay.address, guest_game=game,
+                            wine_run=os.environ["VANTAR_WINE_RUN"]))
+        play_a_while(players, 4 * TICKS_PER_SECOND)
+        end_match(*players)
+        same_match(arguments.sim, *players, 4 * TICKS_PER_SECOND)
+    finally:
+        for player in players:
+            player.stop()
+        relay.kill()
+
+
 class Peer:
     """tests/net/relay_peer: one end of a link through the relay, speaking
     through the game's own relay code."""
@@ -675,6 +711,10 @@ def main():
     links = {"link-delay": link_delay, "link-cluster": link_cluster, "link-killed": link_killed}
     for name in links:
         commands.add_parser(name).add_argument("peer")
+    guest = commands.add_parser("wine-guest")
+    for name in ("game", "sim", "zip"):
+        guest.add_argument(name)
+    runs["wine-guest"] = wine_guest
     wine = commands.add_parser("link-wine")
     wine.add_argument("peer")
     wine.add_argument("wine_run")
