@@ -34,6 +34,8 @@ other sends a tick apart:
   net_e2e.py link-cluster PEER      probe and echo on two servers of a
                                     three-server cluster
   net_e2e.py link-killed PEER       the relay killed: both say so within 2 s
+  net_e2e.py relay-script PEER      scripts/relay.sh: where it listens, a link
+                                    through it, nothing left once it ends
   net_e2e.py link-wine PEER.exe WINE_RUN
                                     both ends the Windows build under wine
                                     (windows/wine_run.sh)
@@ -698,6 +700,40 @@ def link_killed(arguments, workdir):
         relay.kill()
 
 
+def relay_script(arguments, workdir):
+    """scripts/relay.sh on free ports: it says where games and pages reach
+    it, a probe and an echo talk through it, and asked to end (SIGTERM, as
+    a terminal's close) it leaves no server behind."""
+    port, websocket_port = free_port(), free_port()
+    output = os.path.join(workdir, "relay.out")
+    with open(output, "w") as out:
+        script = subprocess.Popen([os.path.join(e2e.REPO_ROOT, "scripts", "relay.sh"), "--port", str(port),
+                                   "--websocket-port", str(websocket_port)], stdout=out, stderr=subprocess.STDOUT)
+    peers = []
+    try:
+        address = "nats://127.0.0.1:%d" % port
+
+        def said():
+            if script.poll() is not None:
+                raise Failure("relay.sh ended with status %d: %s" % (script.returncode, read(output).decode()))
+            text = read(output).decode()
+            return ("--relay " + address in text and "relay=ws://127.0.0.1:%d" % websocket_port in text
+                    and "Server is ready" in text)
+        wait_for("relay.sh to say where it listens", said, seconds=30)
+        peers.append(Peer(arguments.peer, "echo", address, "t.out", "t.back"))
+        peers.append(Peer(arguments.peer, "probe", address, "t.out", "t.back", "50"))
+        round_trips(peers[1])
+        script.terminate()
+        script.wait(10)
+        with socket.socket() as probe:
+            if probe.connect_ex(("127.0.0.1", port)) == 0:
+                raise Failure("the relay still listens on %d after relay.sh ended" % port)
+    finally:
+        for peer in peers:
+            peer.stop()
+        e2e.end_process(script)
+
+
 def main():
     parser = argparse.ArgumentParser()
     commands = parser.add_subparsers(dest="command", required=True)
@@ -708,7 +744,8 @@ def main():
         command.add_argument("game")
         if name not in ("no-relay", "full-room"):
             command.add_argument("sim")
-    links = {"link-delay": link_delay, "link-cluster": link_cluster, "link-killed": link_killed}
+    links = {"link-delay": link_delay, "link-cluster": link_cluster, "link-killed": link_killed,
+             "relay-script": relay_script}
     for name in links:
         commands.add_parser(name).add_argument("peer")
     guest = commands.add_parser("wine-guest")
