@@ -280,17 +280,20 @@ def meet(game, workdir, host_relay, guest_relay=None, record=True):
         guest = Player("guest", game, workdir, guest_relay or host_relay, ["--join", code], record)
         players.append(guest)
         guest.open_window()
-        # Each presses until its match runs: a press before the other
-        # player is there may be taken as nothing.
-        for player in (host, guest):
-            def started(player=player):
+        # Both press until the match runs on both: it starts once both have
+        # pressed, and a press before the other player is there may be
+        # taken as nothing.
+        def started():
+            running = True
+            for player in (host, guest):
                 if in_play(player.last_state()):
-                    return True
+                    continue
+                running = False
                 player.ended_early()
                 player.press()
-                time.sleep(0.3)
-                return False
-            wait_for("the %s's match to start" % player.name, started, seconds=40)
+            time.sleep(0.3)
+            return running
+        wait_for("the match to start on both", started, seconds=40)
         return host, guest
     except BaseException:
         for player in players:
@@ -432,7 +435,7 @@ def no_relay(arguments, workdir):
     """Nothing listens at the address: the game says so, naming it, and
     ends with status 1 (whether before its window or after the prompt)."""
     address = "nats://127.0.0.1:%d" % free_port()
-    for options in (["--host"], ["--join", "K7PQ2M"]):
+    for options in (["--host"], ["--join", "K7PQ3M"]):
         player = Player("lonely", arguments.game, workdir, address, options, record=False)
         try:
             def ended():
@@ -457,7 +460,7 @@ def full_room(arguments, workdir):
     players = []
     third = None
     try:
-        host, guest = players = list(meet(arguments.game, workdir, relay.address, record=False))
+        host, guest = players = list(meet(arguments.game, workdir, relay.address))
         code = host.room_code()
         third = Player("third", arguments.game, workdir, relay.address, ["--join", code], record=False)
 
