@@ -7,6 +7,7 @@
 #include <deque>
 #include <string>
 
+#include "app/input.h"
 #include "net/rollback.h"
 #include "tests/net/match_streams.h"
 
@@ -141,6 +142,38 @@ TEST(Rollback, ConfirmsTheStraightRunTickForTick)
         }
     }
     EXPECT_EQ(inTimeRollbacks, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Each racket follows its own player's mouse as seen from that player's end
+// (the scene test shows which way is right on each screen); the computer
+// steers nothing.
+TEST(TwoPlayerTick, EachRacketFollowsItsOwnPlayersMouseAndTheComputerIsOff)
+{
+    startStreamMatch(3);
+    gameState.phase = Play;
+    // A disk coming at the far racket: the computer's rules would move it.
+    gameState.disk = Disk{0.5f, -1.0f, 0.0f, -0.1f};
+    const JournalTick still[2] = {{400, 300, 0}, {400, 300, 0}};
+    runTwoPlayerTick(still);
+    EXPECT_EQ(gameState.rackets[ComputerRacket].dx, 0.0f);
+    EXPECT_EQ(gameState.rackets[ComputerRacket].dz, 0.0f);
+
+    // Right and down on each screen: the host's racket toward -x and its own
+    // end (+z), the guest's toward +x and its own end (-z).
+    const JournalTick moved[2] = {{410, 320, InputUp}, {410, 320, InputDown}};
+    const float pitch = gameState.cameraPitch;
+    runTwoPlayerTick(moved);
+    EXPECT_LT(gameState.rackets[PlayerRacket].dx, 0.0f);
+    EXPECT_GT(gameState.rackets[PlayerRacket].dz, 0.0f);
+    EXPECT_GT(gameState.rackets[ComputerRacket].dx, 0.0f);
+    EXPECT_LT(gameState.rackets[ComputerRacket].dz, 0.0f);
+    EXPECT_EQ(gameState.rackets[PlayerRacket].dx, -gameState.rackets[ComputerRacket].dx);
+    // The match's camera is the host's: Up raised it, the guest's Down did not lower it.
+    EXPECT_GT(gameState.cameraPitch, pitch);
 }
 
 }  // namespace
