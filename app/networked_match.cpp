@@ -18,6 +18,8 @@ constexpr long long EndingShownMs = 1500;
 
 void confirmedTick(long, const RollbackTick& run, const MatchSnapshot& after)
 {
+    // Both journals end at the same tick: the first back on the title.
+    if (networkedMatch.finished) return;
     journalConfirmedTick(run.inputs, run.soundSlot, run.soundVolume, run.soundCount, after.game);
     // The match over and its banner gone: both games end here, at the same tick.
     if (after.game.phase == Title) networkedMatch.finished = true;
@@ -73,7 +75,9 @@ bool runNetworkedTick(EscapeAnswer answerEscape, long long nowMs)
         if (newlyPressed(VK_LBUTTON)) netSetReady(s, nowMs);
     }
     if (!begunBefore && s.begun) matchBegun();
-    if (s.begun && !netEnded(s) && !networkedMatch.finished) {
+    // Past the match's end the readings still go out, so that the other
+    // game confirms the end too before this one says bye.
+    if (s.begun && !netEnded(s)) {
         const JournalTick reading{keyboard.cursorX, keyboard.cursorY, maskOfKeys(keyboard.currentKeys)};
         // The guest's camera is its own, moved at once by its own keys.
         if (netTick(s, reading, nowMs) && s.role == NetRole::Guest)
