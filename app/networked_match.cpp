@@ -1,12 +1,15 @@
 #include "app/networked_match.h"
 
+#include <cstdint>
 #include <cstdio>
 
+#include "app/app_state.h"
 #include "app/game_journal.h"
 #include "app/input.h"
 #include "app/two_player_tick.h"
 #include "game/game_state.h"
 #include "platform/virtual_keys.h"
+#include "platform/window_system.h"
 #include "render/match_view.h"
 
 NetworkedMatch networkedMatch;
@@ -67,7 +70,15 @@ int startNetworkedMatch(const NetOptions& options)
 bool runNetworkedTick(EscapeAnswer answerEscape, long long nowMs)
 {
     NetSession& s = netSession;
-    sampleKeyboard();
+    // The match cannot stand still while another window has the focus: it
+    // goes on with the player's hands off, the cursor left alone.
+    const bool inFront = gameWindow != NoWindow && getForegroundWindow() == gameWindow;
+    if (inFront) {
+        sampleKeyboard();
+    } else {
+        const std::uint8_t nothingHeld[256] = {};
+        takeReading(nothingHeld, CursorCentreX, CursorCentreY);
+    }
     answerEscape(newlyPressed(VK_ESCAPE));
     const bool begunBefore = s.begun;
     if (!s.begun) {
@@ -93,7 +104,7 @@ bool runNetworkedTick(EscapeAnswer answerEscape, long long nowMs)
         endAfter(nowMs, s.state == NetState::OtherLeft ? 0 : 1);
     }
     matchView.titleLine = netStateText(s);
-    recentreCursor();
+    if (inFront) recentreCursor();
     return networkedMatch.endAtMs < 0 || nowMs < networkedMatch.endAtMs;
 }
 
