@@ -62,12 +62,14 @@ struct SessionTest : testing::Test {
         return sessions[side];
     }
 
+    int delays[RelayScriptedConnections] = {2, 2, 2, 2};
+
     bool start(int side, NetRole role, const char* code, const char* version = "0.8", std::string* error = nullptr)
     {
         NetSession& s = use(side);
         s.confirmHook = noteConfirmed;
         char text[200] = "";
-        const bool started = netStart(s, NetOptions{role, code, "nats://relay.test:4222", version, 2}, text, sizeof text);
+        const bool started = netStart(s, NetOptions{role, code, "nats://relay.test:4222", version, delays[side]}, text, sizeof text);
         if (error) *error = text;
         return started;
     }
@@ -156,11 +158,15 @@ TEST_F(SessionTest, HostAndGuestMeetAndPlayTheSameMatchOverAnyLink)
 {
     struct Link {
         int delay, jitter, dropPercent;
-    } links[] = {{0, 0, 0}, {3, 2, 0}, {2, 6, 0}, {1, 2, 15}};
+        int hostDelay, guestDelay;  // the players' input delays
+    } links[] = {{0, 0, 0, 2, 2}, {3, 2, 0, 2, 2}, {2, 6, 0, 2, 2}, {1, 2, 15, 2, 2}, {2, 2, 0, 5, 0}};
     for (const Link& link : links) {
         SCOPED_TRACE("delay " + std::to_string(link.delay) + " jitter " + std::to_string(link.jitter) + " drops " +
-                     std::to_string(link.dropPercent));
+                     std::to_string(link.dropPercent) + " input delays " + std::to_string(link.hostDelay) + ", " +
+                     std::to_string(link.guestDelay));
         SetUp();
+        delays[0] = link.hostDelay;
+        delays[1] = link.guestDelay;
         relayScriptedSetLink(link.delay, link.jitter, link.dropPercent, 77);
         meetAndBegin();
         EXPECT_EQ(sessions[0].seed, sessions[1].seed);
