@@ -20,6 +20,9 @@ ports it picks itself).
                                     the match agrees and keeps its pace
   net_e2e.py cluster GAME SIM       the players on two servers of a
                                     three-server cluster (routes)
+  net_e2e.py wine-guest GAME SIM ZIP
+                                    the guest the zip's vantar.exe under wine
+                                    (VANTAR_WINE_RUN, VANTAR_WINE_TEMPLATE)
 
 The same relay set-ups between two tests/net/relay_peer processes, which
 speak through the game's relay code (net/relay.h), one echoing what the
@@ -54,9 +57,9 @@ from vantar_e2e import Failure, wait_for  # noqa: E402
 from journal_e2e import read, simulate, state_lines, first_difference  # noqa: E402
 
 TICKS_PER_SECOND = 50
-# How soon a player must hear that the other has gone. A loaded machine
-# (two games, two X servers and a software renderer on two processors)
-# may be a frame or two late in drawing it, never a second.
+# How soon a player must hear that the other has gone: a relay that closes
+# its socket is seen at once, a partner gone silent after the session's
+# 1.5 s, which leaves a loaded machine half a second for its frame.
 LEFT_WITHIN = 2.0
 # Where nats-server is (Debian puts it in /usr/sbin, not on every PATH).
 NATS_SERVER = os.environ.get("NATS_SERVER", "nats-server")
@@ -200,24 +203,34 @@ class Player:
     """One game on its own Xvfb, recording and tracing, its standard output
     and error in files of the work folder."""
 
-    def __init__(self, name, game, workdir, relay, options, record=True):
+    def __init__(self, name, game, workdir, relay, options, record=True, wine_run=None):
+        """`wine_run`: the Windows game, run from its own folder under
+        windows/wine_run.sh, its files named as Windows names them."""
         self.name = name
         self.xvfb = e2e.Xvfb()
         self.journal = os.path.join(workdir, name + ".journal")
         self.trace = os.path.join(workdir, name + ".trace")
         self.stdout_path = os.path.join(workdir, name + ".stdout")
         self.stderr_path = os.path.join(workdir, name + ".stderr")
-        command = [game, *options, "--relay", relay]
+        self.wine = bool(wine_run)
+        name_file = (lambda path: "Z:" + path.replace("/", "\\")) if self.wine else (lambda path: path)
+        command = [*([wine_run] if self.wine else []), game, *options, "--relay", relay]
         if record:
-            command += ["--record", self.journal, "--trace", self.trace]
+            command += ["--record", name_file(self.journal), "--trace", name_file(self.trace)]
+        cwd = os.path.dirname(game) if self.wine else e2e.REPO_ROOT
+        env = dict(self.xvfb.env, LIBGL_ALWAYS_SOFTWARE="1") if self.wine else self.xvfb.env
         with open(self.stdout_path, "w") as out, open(self.stderr_path, "w") as err:
-            self.process = subprocess.Popen(command, cwd=e2e.REPO_ROOT, env=self.xvfb.env, stdout=out, stderr=err)
+            self.process = subprocess.Popen(command, cwd=cwd, env=env, stdout=out, stderr=err)
         self.window = None
 
     def open_window(self):
         self.window = e2e.open_game_window(self.xvfb)
+        if self.wine:
+            # Under a bare X server wine's window does not take the
+            # keyboard by itself.
+            self.xvfb.xdotool("windowfocus", "--sync", self.window)
         wait_for("the %s's window to take the keyboard" % self.name,
-                 lambda: self.xvfb.focus() == int(self.window, 16))
+                 lambda: self.xvfb.focus() == int(self.window, 16), seconds=30 if self.wine else 10)
 
     def stdout(self):
         with open(self.stdout_path) as out:
@@ -269,31 +282,28 @@ def in_play(state):
     return state is not None and state[3] == "2"
 
 
-def meet(game, workdir, host_relay, guest_relay=None, record=True):
+def meet(game, workdir, host_relay, guest_relay=None, guest_game=None, wine_run=None):
     """The host opens a room, the guest joins it, both press the button and
     the match is under way on both."""
-    host = Player("host", game, workdir, host_relay, ["--host"], record)
+    host = Player("host", game, workdir, host_relay, ["--host"])
     players = [host]
     try:
         host.open_window()
         code = host.room_code()
-        guest = Player("guest", game, workdir, guest_relay or host_relay, ["--join", code], record)
+        guest = Player("guest", guest_game or game, workdir, guest_relay or host_relay, ["--join", code],
+                       wine_run=wine_run)
         players.append(guest)
         guest.open_window()
-        # Both press until the match runs on both: it starts once both have
-        # pressed, and a press before the other player is there may be
-        # taken as nothing.
+        # Each presses until its match runs: a press before the other
+        # player is there may be taken as nothing.
         def started():
-            running = True
-            for player in (host, guest):
-                if in_play(player.last_state()):
-                    continue
-                running = False
+            waiting = [player for player in (host, guest) if not in_play(player.last_state())]
+            for player in waiting:
                 player.ended_early()
                 player.press()
             time.sleep(0.3)
-            return running
-        wait_for("the match to start on both", started, seconds=40)
+            return not waiting
+        wait_for("both matches to start", started, seconds=40)
         return host, guest
     except BaseException:
         for player in players:
@@ -337,7 +347,8 @@ def heard_left(player, since, what):
     wait_for("the %s to say the other player left after %s" % (player.name, what),
              lambda: LEFT_MESSAGE.search(player.stderr()), seconds=20)
     took = time.monotonic() - since
-    if took > LEFT_WITHIN + 0.5:
+    print("the %s heard it %.2f s after %s" % (player.name, took, what))
+    if took > LEFT_WITHIN:
         raise Failure("the %s said the other player left %.1f s after %s" % (player.name, took, what))
     return took
 
@@ -435,7 +446,7 @@ def no_relay(arguments, workdir):
     """Nothing listens at the address: the game says so, naming it, and
     ends with status 1 (whether before its window or after the prompt)."""
     address = "nats://127.0.0.1:%d" % free_port()
-    for options in (["--host"], ["--join", "K7PQ3M"]):
+    for options in (["--host"], ["--join", "K7PQ4M"]):
         player = Player("lonely", arguments.game, workdir, address, options, record=False)
         try:
             def ended():
@@ -501,6 +512,7 @@ def delay(arguments, workdir):
         players = list(meet(arguments.game, workdir, relay.address, proxy.address))
         play_a_while(players, 2 * TICKS_PER_SECOND)
         rates = [pace(player, 4.0) for player in players]
+        print("over the delayed link: %.1f and %.1f confirmed ticks a second" % tuple(rates))
         if min(rates) < 0.7 * TICKS_PER_SECOND:
             raise Failure("over the delayed link the games confirmed %.0f and %.0f ticks a second" % tuple(rates))
         play_a_while(players, 2 * TICKS_PER_SECOND)
@@ -528,6 +540,28 @@ def cluster(arguments, workdir):
             player.stop()
         for server in servers:
             server.kill()
+
+
+def wine_guest(arguments, workdir):
+    """The guest the Windows game of the zip, under wine, joining a native
+    host: they meet, play and both journals replay through the native
+    vantar-sim into both traces."""
+    folder = os.path.join(workdir, "zip")
+    os.mkdir(folder)
+    subprocess.run(["cmake", "-E", "tar", "xf", arguments.zip], cwd=folder, check=True)
+    game = os.path.join(folder, os.listdir(folder)[0], "vantar.exe")
+    relay = Relay(workdir)
+    players = []
+    try:
+        players = list(meet(arguments.game, workdir, relay.address, guest_game=game,
+                            wine_run=os.environ["VANTAR_WINE_RUN"]))
+        play_a_while(players, 4 * TICKS_PER_SECOND)
+        end_match(*players)
+        same_match(arguments.sim, *players, 4 * TICKS_PER_SECOND)
+    finally:
+        for player in players:
+            player.stop()
+        relay.kill()
 
 
 class Peer:
@@ -677,6 +711,10 @@ def main():
     links = {"link-delay": link_delay, "link-cluster": link_cluster, "link-killed": link_killed}
     for name in links:
         commands.add_parser(name).add_argument("peer")
+    guest = commands.add_parser("wine-guest")
+    for name in ("game", "sim", "zip"):
+        guest.add_argument(name)
+    runs["wine-guest"] = wine_guest
     wine = commands.add_parser("link-wine")
     wine.add_argument("peer")
     wine.add_argument("wine_run")

@@ -68,7 +68,7 @@ PAGE_PROBES = """
 class Page:
     """The served build, a headless Chromium on it and the DevTools link."""
 
-    def __init__(self, web_dir, chromium, workdir):
+    def __init__(self, web_dir, chromium, workdir, query=""):
         self.workdir = workdir
         self.shots = 0
         self.server = subprocess.Popen([sys.executable, os.path.join(REPO_ROOT, "web", "serve.py"), web_dir, "0"],
@@ -97,7 +97,7 @@ class Page:
         self.tools.call("Emulation.setDeviceMetricsOverride", width=WIDTH, height=HEIGHT + BAR,
                         deviceScaleFactor=1, mobile=False)
         self.tools.call("Page.addScriptToEvaluateOnNewDocument", source=PAGE_PROBES)
-        self.tools.call("Page.navigate", url=self.address)
+        self.tools.call("Page.navigate", url=self.address + query)
 
     def stop(self):
         if self.browser and self.browser.poll() is None:
