@@ -69,6 +69,17 @@ LineRead nextLine(JournalReader& reader)
     return readLine(reader.file, &reader.line);
 }
 
+// The next line of ticks: Tick when it is text, End, or Bad for a line too
+// long or with binary data.
+JournalRead nextTickLine(JournalReader& reader)
+{
+    const LineRead read = nextLine(reader);
+    if (read == LineRead::End) return JournalRead::End;
+    if (read == LineRead::TooLong) return tooLong(reader);
+    if (read == LineRead::Binary) return bad(reader, "binary data, not a line of text");
+    return JournalRead::Tick;
+}
+
 }  // namespace
 
 bool parseWholeNumber(const char* text, long long low, long long high, long long* value)
@@ -118,10 +129,8 @@ JournalRead readJournalHeader(JournalReader& reader, unsigned* seed)
 
 JournalRead readJournalTick(JournalReader& reader, JournalTick* tick)
 {
-    const LineRead read = nextLine(reader);
-    if (read == LineRead::End) return JournalRead::End;
-    if (read == LineRead::TooLong) return tooLong(reader);
-    if (read == LineRead::Binary) return bad(reader, "binary data, not a line of text");
+    const JournalRead read = nextTickLine(reader);
+    if (read != JournalRead::Tick) return read;
 
     const char* const malformed = "expected three integers \"X Y MASK\"";
     const std::vector<std::string> words = wordsOf(reader.line);
@@ -137,10 +146,8 @@ JournalRead readJournalTick(JournalReader& reader, JournalTick* tick)
 
 JournalRead readTwoPlayerTick(JournalReader& reader, JournalTick both[2])
 {
-    const LineRead read = nextLine(reader);
-    if (read == LineRead::End) return JournalRead::End;
-    if (read == LineRead::TooLong) return tooLong(reader);
-    if (read == LineRead::Binary) return bad(reader, "binary data, not a line of text");
+    const JournalRead read = nextTickLine(reader);
+    if (read != JournalRead::Tick) return read;
     const char* const malformed = "expected six integers \"X Y MASK X Y MASK\"";
     const std::vector<std::string> words = wordsOf(reader.line);
     if (words.size() != 6) return bad(reader, malformed);

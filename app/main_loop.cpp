@@ -179,6 +179,9 @@ void runMainLoop()
         if (getForegroundWindow() == gameWindow && gameWindow != NoWindow) {
             tickFrame();
             validateRect(gameWindow);
+        } else if (running && networkedMatch.active) {
+            // The other player's match goes on: so does this one.
+            tickFrame();
         } else if (running) {
             // A window behind another one, minimised or destroyed stands
             // still, and sleeps until the window system has news. Where the

@@ -1,12 +1,15 @@
 #include "app/networked_match.h"
 
+#include <cstdint>
 #include <cstdio>
 
+#include "app/app_state.h"
 #include "app/game_journal.h"
 #include "app/input.h"
 #include "app/two_player_tick.h"
 #include "game/game_state.h"
 #include "platform/virtual_keys.h"
+#include "platform/window_system.h"
 #include "render/match_view.h"
 
 NetworkedMatch networkedMatch;
@@ -18,6 +21,8 @@ constexpr long long EndingShownMs = 1500;
 
 void confirmedTick(long, const RollbackTick& run, const MatchSnapshot& after)
 {
+    // Both journals end at the same tick: the first back on the title.
+    if (networkedMatch.finished) return;
     journalConfirmedTick(run.inputs, run.soundSlot, run.soundVolume, run.soundCount, after.game);
     // The match over and its banner gone: both games end here, at the same tick.
     if (after.game.phase == Title) networkedMatch.finished = true;
@@ -65,7 +70,15 @@ int startNetworkedMatch(const NetOptions& options)
 bool runNetworkedTick(EscapeAnswer answerEscape, long long nowMs)
 {
     NetSession& s = netSession;
-    sampleKeyboard();
+    // The match cannot stand still while another window has the focus: it
+    // goes on with the player's hands off, the cursor left alone.
+    const bool inFront = gameWindow != NoWindow && getForegroundWindow() == gameWindow;
+    if (inFront) {
+        sampleKeyboard();
+    } else {
+        const std::uint8_t nothingHeld[256] = {};
+        takeReading(nothingHeld, CursorCentreX, CursorCentreY);
+    }
     answerEscape(newlyPressed(VK_ESCAPE));
     const bool begunBefore = s.begun;
     if (!s.begun) {
@@ -73,7 +86,9 @@ bool runNetworkedTick(EscapeAnswer answerEscape, long long nowMs)
         if (newlyPressed(VK_LBUTTON)) netSetReady(s, nowMs);
     }
     if (!begunBefore && s.begun) matchBegun();
-    if (s.begun && !netEnded(s) && !networkedMatch.finished) {
+    // Past the match's end the readings still go out, so that the other
+    // game confirms the end too before this one says bye.
+    if (s.begun && !netEnded(s)) {
         const JournalTick reading{keyboard.cursorX, keyboard.cursorY, maskOfKeys(keyboard.currentKeys)};
         // The guest's camera is its own, moved at once by its own keys.
         if (netTick(s, reading, nowMs) && s.role == NetRole::Guest)
@@ -89,7 +104,7 @@ bool runNetworkedTick(EscapeAnswer answerEscape, long long nowMs)
         endAfter(nowMs, s.state == NetState::OtherLeft ? 0 : 1);
     }
     matchView.titleLine = netStateText(s);
-    recentreCursor();
+    if (inFront) recentreCursor();
     return networkedMatch.endAtMs < 0 || nowMs < networkedMatch.endAtMs;
 }
 

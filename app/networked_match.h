@@ -23,6 +23,7 @@ extern NetworkedMatch networkedMatch;
 int startNetworkedMatch(const NetOptions& options);
 // The frame's tick of a networked match: the keyboard read, Escape
 // answered, the session polled and, once both are ready, the match run.
+// Behind another window it runs too, with nothing held and the cursor still.
 // False when the game should end: the ending has been on screen for a
 // moment, or Escape.
 bool runNetworkedTick(EscapeAnswer answerEscape, long long nowMs);

@@ -94,6 +94,7 @@ void begin(NetSession& s)
     s.rollback.confirm = confirmed;
     s.rollback.confirmContext = &s;
     startRollback(s.rollback, slotOf(s), s.inputDelay, runTwoPlayerTick);
+    for (long t = 0; t < s.rollback.localNext; ++t) s.sentReadings[t % RollbackRing] = RollbackStartReading;
 }
 
 void takeInputs(NetSession& s, const NetMessage& m)
@@ -376,7 +377,6 @@ bool netTick(NetSession& s, const JournalTick& localReading, long long nowMs)
     const long tick = s.rollback.localNext;
     const bool taken = addLocalReading(s.rollback, localReading);
     if (taken) s.sentReadings[tick % RollbackRing] = localReading;
-    // The ticks before the first reading are the centred ones, on both sides.
     if (s.rollback.localNext > 0) sendInputs(s);
     return taken;
 }

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr JournalTick Centred{400, 300, 0};
+constexpr JournalTick Centred = RollbackStartReading;
 
 Rollback* running = nullptr;
 long runningTick = 0;
@@ -73,14 +73,15 @@ void startRollback(Rollback& r, int localSide, int inputDelay, RollbackStep step
     r.inputDelay = inputDelay < 0 ? 0 : inputDelay > MaxInputDelay ? MaxInputDelay : inputDelay;
     r.step = step;
     saveMatch(r.now);
-    // The ticks before the first reading: the same on both machines.
+    // The local ticks before the first reading: the centred cursor, nothing
+    // held. They go to the other side like any (its delay may differ).
     for (long t = 0; t < r.inputDelay; ++t) {
         RollbackTick& tick = rollbackTick(r, t);
-        tick.inputs[0] = tick.inputs[1] = Centred;
-        tick.known[0] = tick.known[1] = true;
+        tick.inputs[localSide] = Centred;
+        tick.known[localSide] = true;
     }
     r.localNext = r.inputDelay;
-    r.remoteFrontier = r.inputDelay;
+    r.remoteFrontier = 0;
     r.lastRemote = Centred;
 }
 

@@ -21,6 +21,8 @@ constexpr int MaxInputDelay = 30;
 constexpr int RollbackRing = 128;
 static_assert(RollbackRing > 2 * (RollbackWindow + MaxInputDelay) + 2);
 constexpr int RollbackSoundsPerTick = 8;
+// The reading of the ticks before a side's first: the centred cursor, nothing held.
+constexpr JournalTick RollbackStartReading{400, 300, 0};
 
 struct RollbackTick {
     JournalTick inputs[2];  // both sides' inputs, where known
@@ -59,8 +61,8 @@ struct Rollback {
 };
 
 // From the match as it stands now (seeded, started): tick 0 comes next.
-// The first inputDelay ticks of both sides are the centred cursor and
-// nothing held, on both machines alike.
+// The first inputDelay ticks of the local side are the centred cursor and
+// nothing held (rollbackStartReading), to be sent as any other.
 void startRollback(Rollback& rollback, int localSide, int inputDelay, RollbackStep step);
 // The frame's local reading, for tick localNext, then the match run up to
 // the tick it can: false, and the reading not taken, when that would go

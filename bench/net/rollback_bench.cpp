@@ -26,6 +26,7 @@ void prepareFullWindow(const MatchStreams& streams)
     startStreamMatch(7);
     startRollback(prepared, 0, 2, streamTick);
     // Some confirmed play first, so that the window holds a rally.
+    for (long t = 0; t < 2; ++t) addRemoteInput(prepared, t, RollbackStartReading);
     while (prepared.localNext < 400) {
         addRemoteInput(prepared, prepared.localNext, streams.inputs[1][prepared.localNext]);
         addLocalReading(prepared, streams.inputs[0][prepared.localNext]);
@@ -35,7 +36,8 @@ void prepareFullWindow(const MatchStreams& streams)
 
 void rollbackWholeWindow(benchmark::State& state)
 {
-    const MatchStreams streams = makeStreams(7, 1000, 100, 2);
+    const int delays[2] = {2, 2};
+    const MatchStreams streams = makeStreams(7, 1000, 100, delays);
     prepareFullWindow(streams);
     long reran = 0;
     for (auto _ : state) {
@@ -65,7 +67,8 @@ void overLink(benchmark::State& state)
     const long latencyMs = state.range(0);
     const long jitterMs = latencyMs > 0 ? 10 : 0;
     const long frames = 3000;
-    const MatchStreams streams = makeStreams(11, frames + 100, 20, 2);
+    const int delays[2] = {2, 2};
+    const MatchStreams streams = makeStreams(11, frames + 100, 20, delays);
     double rollbacks = 0;
     double waits = 0;
     double rerun = 0;
@@ -78,6 +81,8 @@ void overLink(benchmark::State& state)
             sides[s].confirm = nullptr;
             sides[s].playSounds = false;
             startRollback(sides[s], s, 2, streamTick);
+            for (long t = 0; t < sides[s].localNext; ++t)
+                links[1 - s].push_back(InFlight{latencyMs, t, RollbackStartReading});
         }
         for (long frame = 0; frame < frames; ++frame) {
             const long nowMs = frame * FrameMs;

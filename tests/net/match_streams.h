@@ -54,15 +54,16 @@ inline void startStreamMatch(unsigned seed)
     startMatch();
 }
 
-// The run with every input known from the start. The first `delay` ticks
-// of both sides are the centred cursor, as the rollback's are.
-inline MatchStreams makeStreams(unsigned seed, long ticks, int changePercent, int inputDelay)
+// The run with every input known from the start. The first ticks of each
+// side, as many as its input delay, are the centred cursor, as the
+// rollback's are.
+inline MatchStreams makeStreams(unsigned seed, long ticks, int changePercent, const int inputDelays[2])
 {
     MatchStreams m;
     Lcg random{seed};
     for (int side = 0; side < 2; ++side) {
         m.inputs[side] = randomStream(random, ticks, changePercent);
-        for (int t = 0; t < inputDelay && t < ticks; ++t) m.inputs[side][t] = JournalTick{400, 300, 0};
+        for (int t = 0; t < inputDelays[side] && t < ticks; ++t) m.inputs[side][t] = JournalTick{400, 300, 0};
     }
     startStreamMatch(seed);
     m.straight.resize(ticks);

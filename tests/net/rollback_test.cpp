@@ -7,6 +7,7 @@
 #include <deque>
 #include <string>
 
+#include "app/input.h"
 #include "net/rollback.h"
 #include "tests/net/match_streams.h"
 
@@ -51,6 +52,7 @@ struct Case {
     const char* name;
     long ticks;
     int inputDelay;
+    int guestDelay;  // -1: the host's
     int lowestLatency, highestLatency;  // frames a message takes, each drawn anew
     int changePercent;
 };
@@ -58,10 +60,11 @@ struct Case {
 // Runs both sides frame by frame until each has confirmed every tick.
 void playOver(const Case& c, long* rollbacks, long* waits)
 {
+    const int delays[2] = {c.inputDelay, c.guestDelay < 0 ? c.inputDelay : c.guestDelay};
     // Readings go on past the last tick checked, so that the last ones run.
-    const long readings = c.ticks + c.inputDelay + RollbackWindow;
+    const long readings = c.ticks + MaxInputDelay + RollbackWindow;
     const MatchStreams streams = makeStreams(12345u + static_cast<unsigned>(c.ticks), readings, c.changePercent,
-                                             c.inputDelay);
+                                             delays);
     static Rollback sides[2];
     SideCheck checks[2];
     std::deque<InFlight> links[2];  // links[s]: toward side s
@@ -72,12 +75,14 @@ void playOver(const Case& c, long* rollbacks, long* waits)
         sides[s].confirmContext = &checks[s];
         sides[s].playSounds = false;
         startStreamMatch(12345u + static_cast<unsigned>(c.ticks));
-        startRollback(sides[s], s, c.inputDelay, streamTick);
+        startRollback(sides[s], s, delays[s], streamTick);
+        // The ticks before the first reading go out like any.
+        for (long t = 0; t < sides[s].localNext; ++t)
+            links[1 - s].push_back(InFlight{latency.between(c.lowestLatency, c.highestLatency), t, RollbackStartReading});
     }
     long frame = 0;
     const long lastFrame = c.ticks * 4 + 1000;
-    while ((sides[0].confirmed < readings - c.inputDelay || sides[1].confirmed < readings - c.inputDelay) &&
-           frame < lastFrame) {
+    while ((sides[0].confirmed < c.ticks || sides[1].confirmed < c.ticks) && frame < lastFrame) {
         for (int s = 0; s < 2; ++s) {
             std::deque<InFlight>& link = links[s];
             for (auto i = link.begin(); i != link.end();) {
@@ -117,15 +122,16 @@ TEST(Rollback, ConfirmsTheStraightRunTickForTick)
 {
     const Case cases[] = {
         // Every input in time: the delay covers the link; nothing to roll back.
-        {"in time", 5000, 2, 0, 2, 30, },
+        {"in time", 5000, 2, -1, 0, 2, 30},
         // No input delay: every remote input is late by its latency.
-        {"no delay", 20000, 0, 1, 6, 30},
+        {"no delay", 20000, 0, -1, 1, 6, 30},
         // Random delays up to the window, inputs overtaking one another.
-        {"up to the window", 100000, 2, 0, RollbackWindow, 20},
+        {"up to the window", 100000, 2, -1, 0, RollbackWindow, 20},
         // Slower than the window: both sides wait.
-        {"beyond the window", 5000, 2, RollbackWindow + 5, RollbackWindow + 15, 50},
-        // A long input delay.
-        {"long delay", 5000, MaxInputDelay, 0, 10, 50},
+        {"beyond the window", 5000, 2, -1, RollbackWindow + 5, RollbackWindow + 15, 50},
+        // A long input delay, and two sides of different delays.
+        {"long delay", 5000, MaxInputDelay, -1, 0, 10, 50},
+        {"delays of 5 and 1", 20000, 5, 1, 0, 8, 30},
     };
     long inTimeRollbacks = -1;
     for (const Case& c : cases) {
@@ -141,6 +147,38 @@ TEST(Rollback, ConfirmsTheStraightRunTickForTick)
         }
     }
     EXPECT_EQ(inTimeRollbacks, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Each racket follows its own player's mouse as seen from that player's end
+// (the scene test shows which way is right on each screen); the computer
+// steers nothing.
+TEST(TwoPlayerTick, EachRacketFollowsItsOwnPlayersMouseAndTheComputerIsOff)
+{
+    startStreamMatch(3);
+    gameState.phase = Play;
+    // A disk coming at the far racket: the computer's rules would move it.
+    gameState.disk = Disk{0.5f, -1.0f, 0.0f, -0.1f};
+    const JournalTick still[2] = {{400, 300, 0}, {400, 300, 0}};
+    runTwoPlayerTick(still);
+    EXPECT_EQ(gameState.rackets[ComputerRacket].dx, 0.0f);
+    EXPECT_EQ(gameState.rackets[ComputerRacket].dz, 0.0f);
+
+    // Right and down on each screen: the host's racket toward -x and its own
+    // end (+z), the guest's toward +x and its own end (-z).
+    const JournalTick moved[2] = {{410, 320, InputUp}, {410, 320, InputDown}};
+    const float pitch = gameState.cameraPitch;
+    runTwoPlayerTick(moved);
+    EXPECT_LT(gameState.rackets[PlayerRacket].dx, 0.0f);
+    EXPECT_GT(gameState.rackets[PlayerRacket].dz, 0.0f);
+    EXPECT_GT(gameState.rackets[ComputerRacket].dx, 0.0f);
+    EXPECT_LT(gameState.rackets[ComputerRacket].dz, 0.0f);
+    EXPECT_EQ(gameState.rackets[PlayerRacket].dx, -gameState.rackets[ComputerRacket].dx);
+    // The match's camera is the host's: Up raised it, the guest's Down did not lower it.
+    EXPECT_GT(gameState.cameraPitch, pitch);
 }
 
 }  // namespace

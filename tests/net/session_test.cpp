@@ -3,10 +3,14 @@
 // that catches two games disagreeing.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/game_journal.h"
 #include "game/game_state.h"
 #include "net/net_session.h"
 #include "net/relay_scripted.h"
@@ -20,6 +24,8 @@ constexpr long long FrameMs = 20;
 struct Confirmed {
     std::vector<std::uint64_t> hashes;
     std::vector<JournalTick> inputs[2];
+    std::vector<GameState> after;
+    std::vector<std::vector<int>> sounds;  // slot, volume, slot, volume...
 };
 
 Confirmed confirmedOf[RelayScriptedConnections];
@@ -31,6 +37,10 @@ void noteConfirmed(long tick, const RollbackTick& run, const MatchSnapshot& afte
     EXPECT_EQ(tick, static_cast<long>(c.hashes.size())) << "confirmed ticks out of order";
     c.hashes.push_back(hashMatch(after));
     for (int side = 0; side < 2; ++side) c.inputs[side].push_back(run.inputs[side]);
+    c.after.push_back(after.game);
+    std::vector<int> sounds;
+    for (int i = 0; i < run.soundCount; ++i) sounds.insert(sounds.end(), {run.soundSlot[i], run.soundVolume[i]});
+    c.sounds.push_back(sounds);
 }
 
 struct SessionTest : testing::Test {
@@ -52,12 +62,14 @@ struct SessionTest : testing::Test {
         return sessions[side];
     }
 
+    int delays[RelayScriptedConnections] = {2, 2, 2, 2};
+
     bool start(int side, NetRole role, const char* code, const char* version = "0.8", std::string* error = nullptr)
     {
         NetSession& s = use(side);
         s.confirmHook = noteConfirmed;
         char text[200] = "";
-        const bool started = netStart(s, NetOptions{role, code, "nats://relay.test:4222", version, 2}, text, sizeof text);
+        const bool started = netStart(s, NetOptions{role, code, "nats://relay.test:4222", version, delays[side]}, text, sizeof text);
         if (error) *error = text;
         return started;
     }
@@ -146,11 +158,15 @@ TEST_F(SessionTest, HostAndGuestMeetAndPlayTheSameMatchOverAnyLink)
 {
     struct Link {
         int delay, jitter, dropPercent;
-    } links[] = {{0, 0, 0}, {3, 2, 0}, {2, 6, 0}, {1, 2, 15}};
+        int hostDelay, guestDelay;  // the players' input delays
+    } links[] = {{0, 0, 0, 2, 2}, {3, 2, 0, 2, 2}, {2, 6, 0, 2, 2}, {1, 2, 15, 2, 2}, {2, 2, 0, 5, 0}};
     for (const Link& link : links) {
         SCOPED_TRACE("delay " + std::to_string(link.delay) + " jitter " + std::to_string(link.jitter) + " drops " +
-                     std::to_string(link.dropPercent));
+                     std::to_string(link.dropPercent) + " input delays " + std::to_string(link.hostDelay) + ", " +
+                     std::to_string(link.guestDelay));
         SetUp();
+        delays[0] = link.hostDelay;
+        delays[1] = link.guestDelay;
         relayScriptedSetLink(link.delay, link.jitter, link.dropPercent, 77);
         meetAndBegin();
         EXPECT_EQ(sessions[0].seed, sessions[1].seed);
@@ -311,6 +327,126 @@ TEST_F(SessionTest, StatesThatDisagreeEndTheMatchNamingTheTick)
     EXPECT_LT(sessions[0].desyncTick, corruptedAt + NetHashPeriod + RollbackWindow);
     const std::string text = netStateText(sessions[0]);
     EXPECT_NE(text.find(std::to_string(sessions[0].desyncTick)), std::string::npos) << text;
+}
+
+std::string contents(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Writes one side's confirmed ticks through the game's journal and trace,
+// as the game does in a networked match.
+void writeJournal(const Confirmed& c, unsigned seed, const std::string& journal, const std::string& trace)
+{
+    JournalOptions options{journal.c_str(), nullptr, trace.c_str()};
+    options.networked = true;
+    ASSERT_EQ(openGameJournal(options), 0);
+    ASSERT_TRUE(createGameJournalFiles());
+    beginTwoPlayerJournal(seed);
+    for (std::size_t t = 0; t < c.after.size(); ++t) {
+        const JournalTick both[2] = {c.inputs[0][t], c.inputs[1][t]};
+        std::vector<int> slots, volumes;
+        for (std::size_t i = 0; i < c.sounds[t].size(); i += 2) {
+            slots.push_back(c.sounds[t][i]);
+            volumes.push_back(c.sounds[t][i + 1]);
+        }
+        journalConfirmedTick(both, slots.data(), volumes.data(), static_cast<int>(slots.size()), c.after[t]);
+    }
+    ASSERT_TRUE(closeGameJournal());
+}
+
+std::string simulate(const std::string& journal)
+{
+    const std::string command = std::string(VANTAR_SIM) + " --input " + journal;
+    std::FILE* pipe = popen(command.c_str(), "r");
+    std::string out;
+    char buffer[4096];
+    for (std::size_t n; pipe && (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    if (pipe) {
+        EXPECT_EQ(pclose(pipe), 0) << command;
+    }
+    return out;
+}
+
+TEST_F(SessionTest, BothJournalsAreTheSameMatchAndVantarSimPrintsItsTrace)
+{
+    relayScriptedSetLink(2, 4, 5, 19);
+    meetAndBegin();
+    // Long enough for goals and their sounds; then both stop alike.
+    for (int i = 0; i < 1200; ++i) frame({0, 1});
+    const std::size_t n = std::min(confirmedOf[0].after.size(), confirmedOf[1].after.size());
+    ASSERT_GT(n, 1000u);
+    long sounds = 0;
+    for (int side = 0; side < 2; ++side) {
+        Confirmed& c = confirmedOf[side];
+        for (std::vector<int>& v : c.sounds) sounds += static_cast<long>(v.size());
+        c.after.resize(n);
+        c.sounds.resize(n);
+        c.inputs[0].resize(n);
+        c.inputs[1].resize(n);
+    }
+    EXPECT_GT(sounds, 0) << "a match with no sound shows nothing of the sounds' trace";
+    const std::string folder = ::testing::TempDir();
+    const std::string host = folder + "net-host", guest = folder + "net-guest";
+    writeJournal(confirmedOf[0], sessions[0].seed, host + ".journal", host + ".trace");
+    writeJournal(confirmedOf[1], sessions[1].seed, guest + ".journal", guest + ".trace");
+    const std::string journal = contents(host + ".journal");
+    EXPECT_EQ(journal.rfind("vantar-journal 2 seed " + std::to_string(sessions[0].seed) + " players 2\n", 0), 0u);
+    EXPECT_EQ(journal, contents(guest + ".journal"));
+    EXPECT_EQ(contents(host + ".trace"), contents(guest + ".trace"));
+    EXPECT_EQ(simulate(host + ".journal"), contents(host + ".trace"));
+    for (const std::string& name : {host, guest}) {
+        std::remove((name + ".journal").c_str());
+        std::remove((name + ".trace").c_str());
+    }
+}
+
+TEST(TwoPlayerJournal, HeadersAndLinesOfVersionTwoAreReadAndBadOnesRefusedNamingTheLine)
+{
+    struct Case {
+        const char* text;
+        bool good;
+        const char* error;  // the start of the refusal
+    } cases[] = {
+        {"vantar-journal 2 seed 7 players 2\n400 300 0 -3 2000 17\n", true, ""},
+        {"vantar-journal 2 seed 7\n400 300 0\n", false, "line 1: a journal of version 2 begins"},
+        {"vantar-journal 2 seed -7 players 2\n", false, "line 1: the seed"},
+        {"vantar-journal 2 seed 7 players 3\n", false, "line 1: a journal of version 2"},
+        {"vantar-journal 2 seed 7 players 2\n400 300 0\n", false, "line 2: expected six integers"},
+        {"vantar-journal 2 seed 7 players 2\n\n", false, "line 2: expected six integers"},
+        {"vantar-journal 2 seed 7 players 2\n1 2 3 4 5 2147483648\n", false, "line 2: expected six"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::FILE* file = fmemopen(const_cast<char*>(c.text), std::strlen(c.text), "rb");
+        ASSERT_TRUE(file);
+        JournalReader reader{};
+        reader.file = file;
+        unsigned seed = 0;
+        JournalRead read = readJournalHeader(reader, &seed);
+        JournalTick both[2] = {};
+        if (read == JournalRead::Header) {
+            EXPECT_EQ(reader.version, TwoPlayerJournalVersion);
+            EXPECT_EQ(seed, 7u);
+            read = readTwoPlayerTick(reader, both);
+        }
+        std::fclose(file);
+        if (c.good) {
+            ASSERT_EQ(read, JournalRead::Tick) << reader.error;
+            EXPECT_EQ(both[1].x, -3);
+            EXPECT_EQ(both[1].y, 2000);
+            EXPECT_EQ(both[1].mask, 17);
+            char line[JournalLineCapacity];
+            formatTwoPlayerTick(line, both);
+            EXPECT_STREQ(line, "400 300 0 -3 2000 17\n");
+        } else {
+            EXPECT_EQ(read, JournalRead::Bad);
+            EXPECT_EQ(reader.error.rfind(c.error, 0), 0u) << reader.error;
+        }
+    }
 }
 
 }  // namespace
