@@ -4,9 +4,9 @@ the test's own and its WebSocket listener (nats.ws, the page's nats.js):
 
   net_page_test.py pages WEB_DIR CHROMIUM
       a page opened with ?host&relay=ws://... shows its room's code; a
-      second page opened with ?join=CODE meets it, and both say the
-      opponent is there; a page whose relay is not there says so, naming
-      the address
+      second page, the code typed into its field (in small letters) and
+      its Join button pressed, meets it, and both say the opponent is
+      there; a page whose relay is not there says so, naming the address
   net_page_test.py native-host WEB_DIR CHROMIUM GAME SIM
       the page as the guest of a native game, in play
 """
@@ -44,7 +44,21 @@ def run(arguments, workdir):
         found = e2e.wait_for("the hosting page to show its room",
                              lambda: re.search(r"^room ([A-Z0-9]{6,8}) - waiting", room_line(host)), seconds=60)
         code = found.group(1)
-        guest = open_page("guest", "?join=%s&relay=%s" % (code, relay.websocket))
+        # The guest types the code into the page's field and presses Join.
+        guest = open_page("guest", "?relay=" + relay.websocket)
+        e2e.wait_for("the joining page to load", lambda: guest.message() == "click to play", seconds=60)
+        guest.evaluate("document.getElementById('code').focus()")
+        for letter in code.lower():
+            name = ("Key" if letter.isalpha() else "Digit") + letter.upper()
+            guest.tools.call("Input.dispatchKeyEvent", type="keyDown", key=letter, code=name, text=letter)
+            guest.tools.call("Input.dispatchKeyEvent", type="keyUp", key=letter, code=name)
+        typed = guest.evaluate("document.getElementById('code').value")
+        if typed != code.lower():
+            raise Failure("the code field took %r of the typed %r" % (typed, code.lower()))
+        x, y = guest.evaluate("(r => [r.x + r.width / 2, r.y + r.height / 2])"
+                              "(document.getElementById('join').getBoundingClientRect())")
+        guest.mouse("mousePressed", x, y, "left", 1)
+        guest.mouse("mouseReleased", x, y, "left", 1)
         for page, name in ((host, "host"), (guest, "guest")):
             e2e.wait_for("the %s page to see its opponent (it shows %r)" % (name, room_line(page)),
                          lambda page=page: "your opponent is here" in room_line(page), seconds=60)
