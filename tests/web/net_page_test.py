@@ -37,7 +37,7 @@ def run(arguments, workdir):
         def open_page(name, query):
             folder = os.path.join(workdir, name)
             os.mkdir(folder)
-            page = Page(arguments.web_dir, arguments.chromium, folder, query)
+            page = Page(arguments.web_dir, arguments.chromium, folder, query=query)
             pages.append(page)
             return page
         host = open_page("host", "?host&relay=" + relay.websocket)
@@ -92,7 +92,7 @@ def native_host(arguments, workdir):
         code = host.room_code()
         os.mkdir(os.path.join(workdir, "page"))
         page = Page(arguments.web_dir, arguments.chromium, os.path.join(workdir, "page"),
-                    "?join=%s&relay=%s" % (code, relay.websocket))
+                    query="?join=%s&relay=%s" % (code, relay.websocket))
         e2e.wait_for("the page to see the host (it shows %r)" % room_line(page),
                      lambda: "your opponent is here" in room_line(page), seconds=60)
         page.mouse("mouseMoved", 400, 300)
