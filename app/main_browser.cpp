@@ -130,15 +130,12 @@ EM_BOOL visibilityChanged(int, const EmscriptenVisibilityChangeEvent* event, voi
 }  // namespace
 
 // The page's buttons and address (web/index.html), once it holds a
-// connection to the relay: role 1 opens a room, 2 joins `code`. 0, or the
+// connection to the relay and no networked match is open (the page asks
+// vantarPageNetState first): role 1 opens a room, 2 joins `code`. 0, or the
 // desktop game's status for a start that failed, whose line went to
 // standard error (the page shows it).
 extern "C" EMSCRIPTEN_KEEPALIVE int vantarPageStartNet(int role, const char* code, const char* relay)
 {
-    if (networkedMatch.active) {
-        std::fprintf(stderr, "vantar: a networked match is already open\n");
-        return ExitFailure;
-    }
     NetOptions options{role == 1 ? NetRole::Host : NetRole::Guest, code, relay, VANTAR_VERSION, DefaultInputDelay};
     return startNetworkedMatch(options);
 }

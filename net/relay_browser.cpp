@@ -115,7 +115,10 @@ bool relayOpen(const char* address, char* error, std::size_t errorSize) {
     relayClose();
     relayQueueClear(queue);
     char why[200] = {};
-    if (!address || std::strncmp(address, "ws://", 5) != 0 || address[5] == '\0') {
+    // wss:// for a page served over https, through a relay with TLS.
+    const bool plain = address && std::strncmp(address, "ws://", 5) == 0 && address[5] != '\0';
+    const bool secure = address && std::strncmp(address, "wss://", 6) == 0 && address[6] != '\0';
+    if (!plain && !secure) {
         if (error && errorSize > 0)
             std::snprintf(error, errorSize, "the relay's address '%.256s' is not ws://HOST:PORT", address ? address : "");
         return false;

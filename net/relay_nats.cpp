@@ -5,6 +5,7 @@
 #include <nats/nats.h>
 
 #include <atomic>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -54,8 +55,23 @@ void onError(natsConnection*, natsSubscription*, natsStatus status, void*) {
     if (status == NATS_SLOW_CONSUMER) relayQueueCountDropped(relay.queue);
 }
 
-void writeError(char* error, std::size_t errorSize, const char* format, const char* address, const char* why) {
-    if (error && errorSize > 0) std::snprintf(error, errorSize, format, address, why);
+void tell(char* error, std::size_t errorSize, const char* format, ...) {
+    if (!error || errorSize == 0) return;
+    std::va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(error, errorSize, format, arguments);
+    va_end(arguments);
+}
+
+// Why a connection failed, in a player's words; the library's own text
+// without the source file and line it begins with.
+const char* whyNotConnected(natsStatus status) {
+    if (status == NATS_NO_SERVER) return "no NATS server answers there";
+    if (status == NATS_TIMEOUT) return "no answer within 2 s";
+    const char* why = nats_GetLastError(nullptr);
+    if (!why || !*why) return natsStatus_GetText(status);
+    const char* after = why[0] == '(' ? std::strstr(why, "): ") : nullptr;
+    return after ? after + 3 : why;
 }
 
 bool configure(natsOptions* options, const char* address) {
@@ -76,28 +92,23 @@ bool configure(natsOptions* options, const char* address) {
 
 bool relayOpen(const char* address, char* error, std::size_t errorSize) {
     relayClose();
-    if (!address || std::strncmp(address, "nats://", 7) != 0 || std::strlen(address) > AddressMax ||
-        address[7] == '\0') {
-        writeError(error, errorSize, "the relay's address '%.256s' is not nats://HOST:PORT%s",
-                   address ? address : "", "");
+    if (!address || std::strncmp(address, "nats://", 7) != 0 || address[7] == '\0' ||
+        std::strlen(address) > AddressMax) {
+        tell(error, errorSize, "the relay's address '%.256s' is not nats://HOST:PORT", address ? address : "");
         return false;
     }
     relayQueueClear(relay.queue);
     if (natsOptions_Create(&relay.options) != NATS_OK || !configure(relay.options, address)) {
-        writeError(error, errorSize, "cannot use the relay's address %s: %s", address, nats_GetLastError(nullptr));
+        tell(error, errorSize, "cannot use the relay's address %s: %s", address, whyNotConnected(NATS_ERR));
         relayClose();
         return false;
     }
+    // Set before the connection exists, so that a loss the library reports
+    // while the call returns is not overwritten.
     relay.connected = true;
-    natsStatus status = natsConnection_Connect(&relay.connection, relay.options);
+    const natsStatus status = natsConnection_Connect(&relay.connection, relay.options);
     if (status != NATS_OK) {
-        relay.connected = false;
-        // "No server available for connection" says little: the library's
-        // last error names the system's reason (refused, timed out).
-        natsStatus detail = NATS_OK;
-        const char* why = nats_GetLastError(&detail);
-        writeError(error, errorSize, "cannot reach the relay at %s: %s", address,
-                   why && *why ? why : natsStatus_GetText(status));
+        tell(error, errorSize, "cannot reach the relay at %s: %s", address, whyNotConnected(status));
         relayClose();
         return false;
     }

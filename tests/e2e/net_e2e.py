@@ -34,11 +34,14 @@ other sends a tick apart:
   net_e2e.py link-cluster PEER      probe and echo on two servers of a
                                     three-server cluster
   net_e2e.py link-killed PEER       the relay killed: both say so within 2 s
+  net_e2e.py relay-script PEER      scripts/relay.sh: where it listens, a link
+                                    through it, nothing left once it ends
   net_e2e.py link-wine PEER.exe WINE_RUN
                                     both ends the Windows build under wine
                                     (windows/wine_run.sh)
 """
 import argparse
+import contextlib
 import os
 import random
 import re
@@ -114,6 +117,12 @@ class Relay:
         if self.process.poll() is None:
             self.process.kill()
             self.process.wait()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *failure):
+        self.kill()
 
 
 def free_port():
@@ -197,6 +206,12 @@ class DelayingProxy:
                 end.close()
             except OSError:
                 pass
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *failure):
+        self.close()
 
 
 class Player:
@@ -282,9 +297,10 @@ def in_play(state):
     return state is not None and state[3] == "2"
 
 
-def meet(game, workdir, host_relay, guest_relay=None, guest_game=None, wine_run=None):
+@contextlib.contextmanager
+def meeting(game, workdir, host_relay, guest_relay=None, guest_game=None, wine_run=None):
     """The host opens a room, the guest joins it, both press the button and
-    the match is under way on both."""
+    the match is under way on both: (host, guest), stopped at the end."""
     host = Player("host", game, workdir, host_relay, ["--host"])
     players = [host]
     try:
@@ -304,11 +320,10 @@ def meet(game, workdir, host_relay, guest_relay=None, guest_game=None, wine_run=
             time.sleep(0.3)
             return not waiting
         wait_for("both matches to start", started, seconds=40)
-        return host, guest
-    except BaseException:
+        yield host, guest
+    finally:
         for player in players:
             player.stop()
-        raise
 
 
 def play_a_while(players, ticks):
@@ -393,41 +408,24 @@ def same_match(sim, host, guest, least_ticks):
 
 
 def meet_test(arguments, workdir):
-    relay = Relay(workdir)
-    players = []
-    try:
-        players = list(meet(arguments.game, workdir, relay.address))
+    with Relay(workdir) as relay, meeting(arguments.game, workdir, relay.address) as players:
         play_a_while(players, 5 * TICKS_PER_SECOND)
         end_match(*players)
         same_match(arguments.sim, *players, 5 * TICKS_PER_SECOND)
-    finally:
-        for player in players:
-            player.stop()
-        relay.kill()
 
 
 def guest_killed(arguments, workdir):
-    relay = Relay(workdir)
-    players = []
-    try:
-        host, guest = players = list(meet(arguments.game, workdir, relay.address))
-        play_a_while(players, 2 * TICKS_PER_SECOND)
+    with Relay(workdir) as relay, meeting(arguments.game, workdir, relay.address) as (host, guest):
+        play_a_while((host, guest), 2 * TICKS_PER_SECOND)
         guest.process.send_signal(signal.SIGKILL)
         guest.process.wait(5)
         heard_left(host, time.monotonic(), "the guest was killed")
         finish(host)
         journal_is_whole(arguments.sim, host)
-    finally:
-        for player in players:
-            player.stop()
-        relay.kill()
 
 
 def relay_killed(arguments, workdir):
-    relay = Relay(workdir)
-    players = []
-    try:
-        players = list(meet(arguments.game, workdir, relay.address))
+    with Relay(workdir) as relay, meeting(arguments.game, workdir, relay.address) as players:
         play_a_while(players, 2 * TICKS_PER_SECOND)
         relay.kill()
         gone = time.monotonic()
@@ -436,10 +434,6 @@ def relay_killed(arguments, workdir):
         for player in players:
             finish(player)
             journal_is_whole(arguments.sim, player)
-    finally:
-        for player in players:
-            player.stop()
-        relay.kill()
 
 
 def no_relay(arguments, workdir):
@@ -467,28 +461,20 @@ def no_relay(arguments, workdir):
 
 
 def full_room(arguments, workdir):
-    relay = Relay(workdir)
-    players = []
-    third = None
-    try:
-        host, guest = players = list(meet(arguments.game, workdir, relay.address))
-        code = host.room_code()
-        third = Player("third", arguments.game, workdir, relay.address, ["--join", code], record=False)
-
-        def refused():
-            if third.process.poll() is None and third.xvfb.viewable_window_named("screen mode"):
-                e2e.answer_prompt(third.xvfb, "Escape")
-            return re.search(r"^vantar: .*full", third.stderr(), re.M)
-        wait_for("the third game to be refused from the full room", refused, seconds=30)
-        # The match of the two goes on.
-        play_a_while(players, TICKS_PER_SECOND)
-        end_match(host, guest)
-    finally:
-        if third:
+    with Relay(workdir) as relay, meeting(arguments.game, workdir, relay.address) as (host, guest):
+        third = Player("third", arguments.game, workdir, relay.address, ["--join", host.room_code()],
+                       record=False)
+        try:
+            def refused():
+                if third.process.poll() is None and third.xvfb.viewable_window_named("screen mode"):
+                    e2e.answer_prompt(third.xvfb, "Escape")
+                return re.search(r"^vantar: .*full", third.stderr(), re.M)
+            wait_for("the third game to be refused from the full room", refused, seconds=30)
+        finally:
             third.stop()
-        for player in players:
-            player.stop()
-        relay.kill()
+        # The match of the two goes on.
+        play_a_while((host, guest), TICKS_PER_SECOND)
+        end_match(host, guest)
 
 
 def pace(player, seconds):
@@ -505,11 +491,8 @@ def delay(arguments, workdir):
     game waits for the other; a game that waited a round trip each tick
     would confirm 8 ticks a second. On a loaded machine a game may fall a
     little below 50, never far."""
-    relay = Relay(workdir)
-    proxy = DelayingProxy(relay.port)
-    players = []
-    try:
-        players = list(meet(arguments.game, workdir, relay.address, proxy.address))
+    with Relay(workdir) as relay, DelayingProxy(relay.port) as proxy, \
+            meeting(arguments.game, workdir, relay.address, proxy.address) as players:
         play_a_while(players, 2 * TICKS_PER_SECOND)
         rates = [pace(player, 4.0) for player in players]
         print("over the delayed link: %.1f and %.1f confirmed ticks a second" % tuple(rates))
@@ -518,28 +501,16 @@ def delay(arguments, workdir):
         play_a_while(players, 2 * TICKS_PER_SECOND)
         end_match(*players)
         same_match(arguments.sim, *players, 6 * TICKS_PER_SECOND)
-    finally:
-        for player in players:
-            player.stop()
-        proxy.close()
-        relay.kill()
 
 
 def cluster(arguments, workdir):
     """The host on the first server of a three-server cluster, the guest on
     the third."""
-    servers = start_cluster(workdir)
-    players = []
-    try:
-        players = list(meet(arguments.game, workdir, servers[0].address, servers[2].address))
+    with cluster_of_three(workdir) as servers, \
+            meeting(arguments.game, workdir, servers[0].address, servers[2].address) as players:
         play_a_while(players, 3 * TICKS_PER_SECOND)
         end_match(*players)
         same_match(arguments.sim, *players, 3 * TICKS_PER_SECOND)
-    finally:
-        for player in players:
-            player.stop()
-        for server in servers:
-            server.kill()
 
 
 def wine_guest(arguments, workdir):
@@ -550,18 +521,11 @@ def wine_guest(arguments, workdir):
     os.mkdir(folder)
     subprocess.run(["cmake", "-E", "tar", "xf", arguments.zip], cwd=folder, check=True)
     game = os.path.join(folder, os.listdir(folder)[0], "vantar.exe")
-    relay = Relay(workdir)
-    players = []
-    try:
-        players = list(meet(arguments.game, workdir, relay.address, guest_game=game,
-                            wine_run=os.environ["VANTAR_WINE_RUN"]))
+    with Relay(workdir) as relay, meeting(arguments.game, workdir, relay.address, guest_game=game,
+                                          wine_run=os.environ["VANTAR_WINE_RUN"]) as players:
         play_a_while(players, 4 * TICKS_PER_SECOND)
         end_match(*players)
         same_match(arguments.sim, *players, 4 * TICKS_PER_SECOND)
-    finally:
-        for player in players:
-            player.stop()
-        relay.kill()
 
 
 class Peer:
@@ -597,6 +561,12 @@ class Peer:
     def stop(self):
         e2e.end_process(self.process)
 
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *failure):
+        self.stop()
+
 
 def round_trips(peer):
     status = peer.finish()
@@ -609,93 +579,93 @@ def round_trips(peer):
 def link_delay(arguments, workdir):
     """Through the delaying proxy a round trip takes the two 50 ms legs
     (jitter either way), every message whole and in order."""
-    relay = Relay(workdir)
-    proxy = DelayingProxy(relay.port)
-    peers = []
-    try:
-        peers.append(Peer(arguments.peer, "echo", relay.address, "t.out", "t.back"))
-        peers.append(Peer(arguments.peer, "probe", proxy.address, "t.out", "t.back", "150"))
-        low, median, high = round_trips(peers[1])
+    with Relay(workdir) as relay, DelayingProxy(relay.port) as proxy, \
+            Peer(arguments.peer, "echo", relay.address, "t.out", "t.back"), \
+            Peer(arguments.peer, "probe", proxy.address, "t.out", "t.back", "150") as probe:
+        low, median, high = round_trips(probe)
         if not 80 <= median <= 400 or low < 75:
             raise Failure("round trips through the 50 ms proxy: %.0f, %.0f, %.0f ms" % (low, median, high))
         print("round trips through the proxy: %.1f %.1f %.1f ms" % (low, median, high))
-    finally:
-        for peer in peers:
-            peer.stop()
-        proxy.close()
-        relay.kill()
 
 
-def start_cluster(workdir):
+@contextlib.contextmanager
+def cluster_of_three(workdir):
     """Three servers joined by routes, each routed to both others."""
-    servers = [Relay(workdir, "a", cluster=True)]
-    try:
-        for name in ("b", "c"):
-            servers.append(Relay(workdir, name, routes=[servers[0].route]))
+    with contextlib.ExitStack() as servers:
+        first = servers.enter_context(Relay(workdir, "a", cluster=True))
+        all_three = [first] + [servers.enter_context(Relay(workdir, name, routes=[first.route]))
+                               for name in ("b", "c")]
         wait_for("the three servers to route to each other",
-                 lambda: all(server.log_text().count("Route connection created") >= 2 for server in servers),
+                 lambda: all(server.log_text().count("Route connection created") >= 2 for server in all_three),
                  seconds=20)
-    except BaseException:
-        for server in servers:
-            server.kill()
-        raise
-    return servers
+        yield all_three
 
 
 def link_cluster(arguments, workdir):
     """A message from a client of the first server reaches a client of the
     third and comes back, every one whole and in order."""
-    servers = start_cluster(workdir)
-    peers = []
-    try:
-        peers.append(Peer(arguments.peer, "echo", servers[2].address, "t.out", "t.back"))
-        peers.append(Peer(arguments.peer, "probe", servers[0].address, "t.out", "t.back", "150"))
-        print("round trips across the cluster: %.2f %.2f %.2f ms" % tuple(round_trips(peers[1])))
-    finally:
-        for peer in peers:
-            peer.stop()
-        for server in servers:
-            server.kill()
+    with cluster_of_three(workdir) as servers, \
+            Peer(arguments.peer, "echo", servers[2].address, "t.out", "t.back"), \
+            Peer(arguments.peer, "probe", servers[0].address, "t.out", "t.back", "150") as probe:
+        print("round trips across the cluster: %.2f %.2f %.2f ms" % tuple(round_trips(probe)))
 
 
 def link_wine(arguments, workdir):
     """The Windows build of the relay code under wine, both ends, against
     the Linux relay."""
-    relay = Relay(workdir)
-    peers = []
-    try:
-        runner = [arguments.wine_run]
-        peers.append(Peer(arguments.peer, "echo", relay.address, "t.out", "t.back", runner=runner))
-        peers.append(Peer(arguments.peer, "probe", relay.address, "t.out", "t.back", "150", runner=runner))
-        print("round trips under wine: %.2f %.2f %.2f ms" % tuple(round_trips(peers[1])))
-    finally:
-        for peer in peers:
-            peer.stop()
-        relay.kill()
+    runner = [arguments.wine_run]
+    with Relay(workdir) as relay, \
+            Peer(arguments.peer, "echo", relay.address, "t.out", "t.back", runner=runner), \
+            Peer(arguments.peer, "probe", relay.address, "t.out", "t.back", "150", runner=runner) as probe:
+        print("round trips under wine: %.2f %.2f %.2f ms" % tuple(round_trips(probe)))
 
 
 def link_killed(arguments, workdir):
     """The relay killed while both ends talk: each says it is lost within
     LEFT_WITHIN and ends."""
-    relay = Relay(workdir)
-    peers = []
-    try:
-        peers.append(Peer(arguments.peer, "echo", relay.address, "t.out", "t.back"))
-        peers.append(Peer(arguments.peer, "probe", relay.address, "t.out", "t.back", "5000"))
+    with Relay(workdir) as relay, \
+            Peer(arguments.peer, "echo", relay.address, "t.out", "t.back") as echo, \
+            Peer(arguments.peer, "probe", relay.address, "t.out", "t.back", "5000") as probe:
         time.sleep(0.5)
         relay.kill()
         gone = time.monotonic()
-        for peer in peers:
+        for peer in (echo, probe):
             wait_for("relay_peer to say it lost the relay", lambda: "lost" in peer.lines, 20)
             took = time.monotonic() - gone
             if took > LEFT_WITHIN:
                 raise Failure("relay_peer saw the relay gone after %.1f s" % took)
             if peer.finish() != 3:
                 raise Failure("relay_peer ended with status %d after the relay went" % peer.process.returncode)
+
+
+def relay_script(arguments, workdir):
+    """scripts/relay.sh on free ports: it says where games and pages reach
+    it, a probe and an echo talk through it, and asked to end (SIGTERM, as
+    a terminal's close) it leaves no server behind."""
+    port, websocket_port = free_port(), free_port()
+    output = os.path.join(workdir, "relay.out")
+    with open(output, "w") as out:
+        script = subprocess.Popen([os.path.join(e2e.REPO_ROOT, "scripts", "relay.sh"), "--port", str(port),
+                                   "--websocket-port", str(websocket_port)], stdout=out, stderr=subprocess.STDOUT)
+    address = "nats://127.0.0.1:%d" % port
+    try:
+        def said():
+            if script.poll() is not None:
+                raise Failure("relay.sh ended with status %d: %s" % (script.returncode, read(output).decode()))
+            text = read(output).decode()
+            return ("--relay " + address in text and "relay=ws://127.0.0.1:%d" % websocket_port in text
+                    and "Server is ready" in text)
+        wait_for("relay.sh to say where it listens", said, seconds=30)
+        with Peer(arguments.peer, "echo", address, "t.out", "t.back"), \
+                Peer(arguments.peer, "probe", address, "t.out", "t.back", "50") as probe:
+            round_trips(probe)
+        script.terminate()
+        script.wait(10)
+        with socket.socket() as probe:
+            if probe.connect_ex(("127.0.0.1", port)) == 0:
+                raise Failure("the relay still listens on %d after relay.sh ended" % port)
     finally:
-        for peer in peers:
-            peer.stop()
-        relay.kill()
+        e2e.end_process(script)
 
 
 def main():
@@ -708,7 +678,8 @@ def main():
         command.add_argument("game")
         if name not in ("no-relay", "full-room"):
             command.add_argument("sim")
-    links = {"link-delay": link_delay, "link-cluster": link_cluster, "link-killed": link_killed}
+    links = {"link-delay": link_delay, "link-cluster": link_cluster, "link-killed": link_killed,
+             "relay-script": relay_script}
     for name in links:
         commands.add_parser(name).add_argument("peer")
     guest = commands.add_parser("wine-guest")
