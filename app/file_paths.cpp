@@ -46,3 +46,10 @@ int writeProblem(const char* path)
 }
 
 int readProblem(const char* path) { return isFolder(path) ? EISDIR : 0; }
+
+std::string absoluteName(const char* path)
+{
+    std::error_code error;
+    const fs::path absolute = fs::absolute(pathOfName(path), error);
+    return error ? std::string(path) : nameOfPath(absolute);
+}

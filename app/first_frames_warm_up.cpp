@@ -12,7 +12,7 @@
 
 #include "app/main_loop.h"
 #include "game/game_state.h"
-#include "render/gl/gl_hidden_device.h"
+#include "render/graphics_layer.h"
 #include "render/graphics_resources.h"
 #include "render/scene.h"
 

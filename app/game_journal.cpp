@@ -127,6 +127,8 @@ int openGameJournal(const JournalOptions& options)
     }
     if (options.recordPath && !writable(options.recordPath, "journal")) return ExitFailure;
     if (options.tracePath && !writable(options.tracePath, "trace")) return ExitFailure;
+    if (options.recordPath && !claimLineFile(gameJournal.record, options.recordPath, "journal")) return ExitFailure;
+    if (options.tracePath && !claimLineFile(gameJournal.trace, options.tracePath, "trace")) return ExitFailure;
     gameJournal.networked = options.networked;
     if (options.recordPath) gameJournal.recordPath = options.recordPath;
     if (options.tracePath) gameJournal.tracePath = options.tracePath;
@@ -136,7 +138,7 @@ int openGameJournal(const JournalOptions& options)
 bool createGameJournalFiles()
 {
     if (!gameJournal.recordPath.empty()) {
-        if (!openLineFile(gameJournal.record, gameJournal.recordPath.c_str(), "journal")) return false;
+        if (!openLineFile(gameJournal.record)) return false;
         // A networked match's header waits for the host's seed; the replay
         // of one is written again as what it is.
         if (!gameJournal.networked) {
@@ -148,7 +150,7 @@ bool createGameJournalFiles()
         }
     }
     if (!gameJournal.tracePath.empty()) {
-        if (!openLineFile(gameJournal.trace, gameJournal.tracePath.c_str(), "trace")) return false;
+        if (!openLineFile(gameJournal.trace)) return false;
         // A networked match's sounds are the confirmed ticks' (journalConfirmedTick).
         if (!gameJournal.networked) soundPlayListener = traceSound;
     }

@@ -44,10 +44,12 @@ struct JournalOptions {
 
 // Before the screen-mode prompt: refuses one file named for two options,
 // reads the journal to replay whole, and checks that the journal to record
-// and the trace can be written, without making them yet. Returns 0, or the
-// status to end with, the reason told in one line on standard error: 2 for
-// one file named twice and for a journal that cannot be read or is not one
-// ("vantar: FILE: line N: ..."), 1 for a file that cannot be written.
+// and the trace can be written, without making them yet; those that exist
+// are locked for this game from here on. Returns 0, or the status to end
+// with, the reason told in one line on standard error: 2 for one file named
+// twice and for a journal that cannot be read or is not one ("vantar:
+// FILE: line N: ..."), 1 for a file that cannot be written or that another
+// game is writing.
 int openGameJournal(const JournalOptions& options);
 // Once the game has started: makes (or empties) the journal to record,
 // which begins with the match's seed, and the trace. Until then a start

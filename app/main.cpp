@@ -11,13 +11,14 @@
 #include <string>
 
 #include "app/app_state.h"
+#include "app/desktop_start.h"
 #include "app/first_frames_warm_up.h"
 #include "app/game_journal.h"
 #include "app/main_loop.h"
 #include "app/networked_match.h"
 #include "platform/process_signals.h"
 #include "platform/window_system.h"
-#include "render/gl/gl_font.h"
+#include "render/graphics_layer.h"
 #include "render/graphics_resources.h"
 #include "sound/sound_effects.h"
 
@@ -41,6 +42,9 @@ const char* const HelpText =
     "  Up, Down            raise or lower the camera\n"
     "  Left, Right         move the camera nearer or farther\n"
     "  Escape              quit\n"
+    "A game pad plays too: the south button (A, Cross) starts, the left stick\n"
+    "moves your racket, the right stick or the arrows move the camera, Start\n"
+    "or Back quits.\n"
     "\n"
     "  --record FILE   write a journal of the match to FILE: the seed, then the\n"
     "                  cursor and the inputs of every tick\n"
@@ -63,8 +67,9 @@ const char* const HelpText =
     "                  both players' inputs, the same on both machines.\n"
     "\n"
     "Arguments that are not options are ignored.\n"
-    "The game reads its meshes, textures and sounds from ./data/ in the working\n"
-    "directory; the installed command starts it in its data folder.\n";
+    "The game reads its meshes, textures, sounds and (on Windows and in the\n"
+    "browser) its font from ./data/: on Linux in the working directory, where\n"
+    "the installed command starts it; on Windows beside vantar.exe.\n";
 
 // What start-up loads right after the screen-mode prompt, besides the
 // OpenGL driver the window layer loads itself: the sound library with its
@@ -72,8 +77,8 @@ const char* const HelpText =
 void warmUpForStartUp()
 {
     preloadSoundLibrary();
-    prepareFontAtlas(gameFontDescription(SmallFontHeight));
-    prepareFontAtlas(gameFontDescription(LargeFontHeight));
+    prepareFont(gameFontDescription(SmallFontHeight));
+    prepareFont(gameFontDescription(LargeFontHeight));
 }
 
 // One line saying what is wrong with the command line, then the usage.
@@ -99,7 +104,9 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const char* argument = argv[i];
         if (std::strcmp(argument, "--") == 0) break;  // the rest are plain arguments
-        if (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0)
+        // "/?" as Windows programs take it.
+        if (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0 ||
+            std::strcmp(argument, "/?") == 0)
             return answer(UsageLine) && answer(HelpText) ? ExitNormal : ExitFailure;
         if (std::strcmp(argument, "--version") == 0)
             return answer("vantar " VANTAR_VERSION "\n") ? ExitNormal : ExitFailure;
@@ -160,6 +167,8 @@ int main(int argc, char** argv)
         const int started = startNetworkedMatch(net);
         if (started != ExitNormal) return started;
     }
+    enterDataFolder();
+    setUnreadableDataListener(showUnreadableData);
     setPromptWarmUp(warmUpForStartUp);
     if (firstFramesWarmUpHelps()) setPromptWarmUpFrames(drawFirstFramesForWarmUp);
     int status = WinMain(nullptr, nullptr, "", ShowDefault);

@@ -103,7 +103,10 @@ void tick()
         else countFrame();
         return;
     }
+    // A match a pad started had no click to clear the page's message.
+    const bool onTitle = gameState.phase == Title;
     if (runTick(endMatchOnEscape)) countFrame();
+    if (onTitle && gameState.phase != Title) EM_ASM(if (Module.onMatchStarted) Module.onMatchStarted(););
 }
 
 void animationFrame()

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "app/app_state.h"
 #include "app/game_journal.h"
@@ -15,6 +16,7 @@
 #include "platform/process_signals.h"
 #include "platform/timer.h"
 #include "platform/window_system.h"
+#include "render/gl/font_family.h"
 #include "render/graphics_resources.h"
 #include "render/scene.h"
 #include "sound/sound_effects.h"
@@ -31,6 +33,10 @@ constexpr int MessagesPerPass = 3;
 constexpr std::uint32_t BackgroundWait = 20;  // ms
 
 std::atomic<int> chosenScreenMode{-1};
+
+void (*unreadableDataListener)(const char* lines) = nullptr;
+// The lines of this start's unreadable data files, for the listener.
+std::string unreadableData;
 
 const char* const NoDisplay =
     "no display to open: the game needs a desktop session (X11 or Wayland); set DISPLAY to one, use ssh -X over "
@@ -49,7 +55,9 @@ void reportFailure(const char* what, bool showBox)
 void reportUnreadable(const char* path, const char* lack)
 {
     const char* shown = std::strncmp(path, "./", 2) == 0 ? path + 2 : path;
-    std::fprintf(stderr, "vantar: cannot read %s: %s\n", shown, lack);
+    const std::string line = std::string("cannot read ") + shown + ": " + lack + "\n";
+    std::fprintf(stderr, "vantar: %s", line.c_str());
+    unreadableData += line;
 }
 
 // Escape ends the loop after this tick, which still runs whole.
@@ -149,8 +157,9 @@ bool startUp()
     if (failed(loadMesh("./data/racket.x", MeshRacket)))
         reportUnreadable("./data/racket.x", "the rackets stay invisible");
     if (failed(loadMesh("./data/disk.x", MeshDisk))) reportUnreadable("./data/disk.x", "the disk stays invisible");
-    createGameFont(FontSmall, SmallFontHeight);
-    createGameFont(FontLarge, LargeFontHeight);
+    const bool smallFont = !failed(createGameFont(FontSmall, SmallFontHeight));
+    const bool largeFont = !failed(createGameFont(FontLarge, LargeFontHeight));
+    if ((!smallFont || !largeFont) && gameFontSource()) reportUnreadable(gameFontSource(), "the texts stay invisible");
     // Without the library, an audio device or the wave files the game runs
     // silent; only a wave file the playing library could not take is news.
     loadSoundLibrary();
@@ -162,8 +171,12 @@ bool startUp()
     showCursor(false);
     setCursorPos(CursorCentreX, CursorCentreY);
     enterTitle();
+    if (unreadableDataListener && !unreadableData.empty()) unreadableDataListener(unreadableData.c_str());
+    unreadableData.clear();
     return true;
 }
+
+void setUnreadableDataListener(void (*show)(const char* lines)) { unreadableDataListener = show; }
 
 void runMainLoop()
 {

@@ -45,3 +45,8 @@ void waitFrameSlot();
 void countFrame();
 // Releases everything startUp acquired, in the fixed order.
 void shutDown();
+// Where the lines that name the data files a start could not read go
+// besides standard error, all in one text, once the start is over: the
+// Windows game shows them in a box, since a windowed program's standard
+// error is seen by no one. Null, the default: nowhere else.
+void setUnreadableDataListener(void (*show)(const char* lines));

@@ -12,7 +12,8 @@
 # Each list sets:
 #   VANTAR_DYNLIB_SOURCES, _LIBRARIES      run-time loading (platform/dynamic_library.h)
 #   VANTAR_TIMER_SOURCES                   the game's clock (platform/timer.h)
-#   VANTAR_FILE_NAMES_SOURCES              command-line file names (app/file_names.h)
+#   VANTAR_FILE_NAMES_SOURCES              command-line file names (app/file_names.h) and
+#                                          the lock on the files written (app/file_lock.h)
 #   VANTAR_WINDOW_SYSTEM_SOURCES, _LIBRARIES  the SDL window layer's platform part
 #                                          (window_system_sdl_platform.h), the
 #                                          prompt's warm-up (prompt_warm_up.h), what

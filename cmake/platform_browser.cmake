@@ -23,7 +23,7 @@ target_link_libraries(PkgConfig::SDL2_MIXER INTERFACE SDL2_mixer::SDL2_mixer-sta
 set(VANTAR_DYNLIB_SOURCES platform/dynamic_library_linked.cpp)
 set(VANTAR_DYNLIB_LIBRARIES)
 set(VANTAR_TIMER_SOURCES platform/timer_posix.cpp)
-set(VANTAR_FILE_NAMES_SOURCES app/file_names_posix.cpp)
+set(VANTAR_FILE_NAMES_SOURCES app/file_names_posix.cpp app/file_lock_posix.cpp)
 set(VANTAR_WINDOW_SYSTEM_SOURCES platform/window_system_sdl_browser.cpp platform/prompt_warm_up_none.cpp
                                  platform/process_signals_none.cpp platform/display_loss_none.cpp)
 set(VANTAR_WINDOW_SYSTEM_LIBRARIES)

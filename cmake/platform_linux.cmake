@@ -16,11 +16,11 @@ find_package(Threads REQUIRED)
 set(VANTAR_DYNLIB_SOURCES platform/dynamic_library_posix.cpp)
 set(VANTAR_DYNLIB_LIBRARIES ${CMAKE_DL_LIBS})
 set(VANTAR_TIMER_SOURCES platform/timer_posix.cpp)
-set(VANTAR_FILE_NAMES_SOURCES app/file_names_posix.cpp)
+set(VANTAR_FILE_NAMES_SOURCES app/file_names_posix.cpp app/file_lock_posix.cpp)
 set(VANTAR_WINDOW_SYSTEM_SOURCES platform/window_system_sdl_posix.cpp platform/prompt_warm_up_x11.cpp
                                  platform/process_signals_posix.cpp platform/display_loss_posix.cpp)
 set(VANTAR_WINDOW_SYSTEM_LIBRARIES Threads::Threads ${CMAKE_DL_LIBS})
-set(VANTAR_GAME_SOURCES app/main.cpp app/first_frames_warm_up.cpp)
+set(VANTAR_GAME_SOURCES app/main.cpp app/first_frames_warm_up.cpp app/desktop_start_none.cpp)
 set(VANTAR_GAME_LIBRARIES)
 # The relay's link: the NATS C client, Debian's libnats (its CMake package
 # names a static library Debian does not ship; pkg-config's works).

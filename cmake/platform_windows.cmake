@@ -39,7 +39,7 @@ target_link_libraries(PkgConfig::EPOXY INTERFACE ${VANTAR_EPOXY_LIBRARY})
 set(VANTAR_DYNLIB_SOURCES platform/dynamic_library_windows.cpp)
 set(VANTAR_DYNLIB_LIBRARIES)
 set(VANTAR_TIMER_SOURCES platform/timer_windows.cpp)
-set(VANTAR_FILE_NAMES_SOURCES app/file_names_windows.cpp)
+set(VANTAR_FILE_NAMES_SOURCES app/file_names_windows.cpp app/file_lock_windows.cpp)
 # No POSIX signals and no display that can go away: a Windows program is
 # asked to end through its window (SDL's close event), and the desktop
 # stays.
@@ -50,7 +50,8 @@ set(VANTAR_WINDOW_SYSTEM_LIBRARIES winmm)
 # source of the program itself, since a static library's object that
 # nothing calls would be left out. The first frames' warm-up is the game's
 # own code; the empty warm-up never starts it.
-set(VANTAR_GAME_SOURCES app/main.cpp app/first_frames_warm_up.cpp platform/console_windows.cpp)
+set(VANTAR_GAME_SOURCES app/main.cpp app/first_frames_warm_up.cpp app/desktop_start_windows.cpp
+                         platform/console_windows.cpp)
 set(VANTAR_GAME_LIBRARIES)
 # The relay's link: the NATS C client, nats.c built static without TLS into
 # the prefix; the Windows sockets it calls are missing from its exported

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "game/game_state.h"
 #include "sound/sound_effects.h"
 
 namespace {
@@ -23,7 +22,7 @@ float speedOf(const Disk& disk) { return sqrtf(disk.vx * disk.vx + disk.vz * dis
 
 }  // namespace
 
-void stepDisk()
+GoalMouth stepDisk()
 {
     Disk& disk = gameState.disk;
 
@@ -49,13 +48,11 @@ void stepDisk()
     // A disk in a goal mouth creeps over the line and meets no wall.
     if (gameState.goalMouth == PlayerEnd) {
         disk.z += GoalCreep;
-        if (disk.z > GoalLine) awardGoal(PlayerEnd);
-        return;
+        return disk.z > GoalLine ? PlayerEnd : NoGoal;
     }
     if (gameState.goalMouth == ComputerEnd) {
         disk.z -= GoalCreep;
-        if (disk.z < -GoalLine) awardGoal(ComputerEnd);
-        return;
+        return disk.z < -GoalLine ? ComputerEnd : NoGoal;
     }
 
     // The overshoot past a wall is dropped, not mirrored.
@@ -71,4 +68,5 @@ void stepDisk()
         disk.vz = -disk.vz * Rebound;
         disk.vx = disk.vx * Rebound;
     }
+    return NoGoal;
 }

@@ -83,12 +83,14 @@ void advancePhase(const Controls& controls)
     case Play:
         controls.applyPlayControls();
         if (!controls.farRacketPlayed) steerComputer();
-        // Both steps always run; after a goal in the first, the second runs
-        // on the fresh serve and changes nothing.
+        // Both steps always run; a goal is awarded in the step whose disk
+        // crossed the line, and after a goal in the first, the second runs on
+        // the fresh serve and changes nothing.
         for (int step = 0; step < 2; ++step) {
             stepRacket(PlayerRacket);
             stepRacket(ComputerRacket);
-            stepDisk();
+            const GoalMouth crossed = stepDisk();
+            if (crossed != NoGoal) awardGoal(crossed);
         }
         break;
     case MatchOver:

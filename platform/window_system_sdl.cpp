@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/display_loss.h"
+#include "platform/gamepad_sdl.h"
 #include "platform/process_signals.h"
 #include "platform/virtual_keys.h"
 #include "platform/window_system.h"
@@ -78,6 +79,7 @@ void closeEverything()
     liveWindow = NoWindow;
     releasePromptWarmUp();
     if (videoStarted) {
+        stopGamepads();
         SDL_Quit();
         videoStarted = false;
     }
@@ -112,6 +114,7 @@ bool startVideo()
     }
     videoRefused = false;
     videoStarted = true;
+    startGamepads();
     watchDisplayLoss(SDL_GetCurrentVideoDriver());
     if (!cleanupRegistered) {
         std::atexit(closeEverything);
@@ -264,6 +267,7 @@ void takeEvent(const SDL_Event& event)
         cursorY += event.motion.yrel;
         break;
     default:
+        takeGamepadEvent(event);
         break;
     }
 }
@@ -471,12 +475,14 @@ bool getKeyboardState(std::uint8_t keys[256])
         keys[key] = (down[key] || pressedSinceReading[key]) ? KeyDown : 0;
         pressedSinceReading[key] = false;
     }
+    addGamepadKeys(keys);
     return true;
 }
 
 bool getCursorPos(int* x, int* y)
 {
     pumpEvents();
+    moveCursorByGamepad(&cursorX, &cursorY);
     *x = cursorX;
     *y = cursorY;
     return true;

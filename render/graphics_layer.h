@@ -243,6 +243,23 @@ struct IDirect3D8 : GraphicsObject {
 // The backend's entry; null when it cannot be made.
 IDirect3D8* Direct3DCreate8(unsigned sdkVersion);
 
+// Start-up's warm-up while the screen-mode prompt stands open, from the
+// backend the game runs on (the OpenGL one; the tests' recording backend has
+// no use for it and leaves it out).
+//
+// The glyphs for a font description made ahead: a D3DXCreateFontIndirect of
+// the same description on a device with a window then takes them in place
+// of making its own. Not to run beside any other call that makes a font.
+void prepareFont(const LOGFONT& description);
+// A device on a context the caller made current on its own thread, drawing
+// into that context's drawable (straight, when its size and colour are the
+// back buffer's, as in the game window) and showing nothing: the warm-up
+// draws the first frames on it, so that the software renderer's code for
+// them is made, and kept in Mesa's shader cache, before the game window's
+// context needs it. Null where the context is not OpenGL 3.3 or the back
+// buffer cannot be made.
+IDirect3DDevice8* createDeviceOnCurrentContext(const D3DPRESENT_PARAMETERS& parameters);
+
 // Utility loaders (graphics_loaders.cpp), shared by every backend. A
 // missing, truncated or malformed file gives a failure and no object.
 HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice8* device, const char* file, std::uint32_t width,

@@ -27,7 +27,7 @@ nats_c_version=3.10.1-1
 nats_c_dsc_sha256=b8f4720ace1b147aec0e5bdae419ca08b826419d2317cb667dc5d4cc6b3357bf
 
 # Bump when the recipe below changes what a prefix holds.
-key=$(versions_key "recipe2_mingw-$(x86_64-w64-mingw32-gcc-posix -dumpversion)" "${libraries[@]}" googletest)
+key=$(versions_key "recipe3_mingw-$(x86_64-w64-mingw32-gcc-posix -dumpversion)" "${libraries[@]}" googletest)
 key+=_nats.c-$nats_c_version
 open_prefix windows-prefix "$key" "${VANTAR_WINDOWS_PREFIX:-}"
 unpack_sources "${libraries[@]}"
@@ -56,10 +56,11 @@ unpacked() {
   echo "${dirs[0]%/}"
 }
 
-# SDL2 without the subsystems the game never uses: no joystick, haptic or
-# sensor input, no battery state.
+# SDL2 without the subsystems the game never uses: no haptic or sensor
+# input, no battery state. The joystick (XInput, DirectInput, raw input,
+# HID) stays: game pads come through its game controller interface.
 build_library libsdl2 "$(unpacked libsdl2)" -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TEST=OFF \
-  -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL2_DISABLE_SDL2MAIN=ON
+  -DSDL_JOYSTICK=ON -DSDL_HIDAPI=ON -DSDL_HAPTIC=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL2_DISABLE_SDL2MAIN=ON
 # freetype goes into SDL2_ttf.dll, the only library that uses it.
 build_library freetype "$(unpacked freetype)" -DBUILD_SHARED_LIBS=OFF -DCMAKE_POSITION_INDEPENDENT_CODE=ON \
   -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON

@@ -4,7 +4,8 @@
 ;   %ProgramFiles%\VANTAR           with /AllUsers, run as administrator,
 ; a Start-menu shortcut with the game's icon, an entry in the installed
 ; programs with its version, and an uninstaller that removes exactly the
-; files it installed. /S runs either silently; /D=FOLDER picks the folder.
+; files it installed. /S runs either silently; /D=FOLDER picks the folder,
+; which is otherwise the one an earlier installation went to.
 ;   makensis -DVERSION=0.8 -DSTAGE=folder -DICON=vantar.ico -DOUTFILE=setup.exe installer.nsi
 Unicode true
 ; A 64-bit installer: Debian's 64-bit wine runs it, as 64-bit Windows does.
@@ -39,12 +40,20 @@ Function .onInit
   ${If} ${Errors}
     StrCpy $AllUsers 0
     SetShellVarContext current
+    ; An update goes where the game already is (InstallDirRegKey's work,
+    ; in the entry of the installation's own kind).
+    ${If} $INSTDIR == ""
+      ReadRegStr $INSTDIR HKCU "${KEY}" "InstallLocation"
+    ${EndIf}
     ${If} $INSTDIR == ""
       StrCpy $INSTDIR "$LOCALAPPDATA\Programs\VANTAR"
     ${EndIf}
   ${Else}
     StrCpy $AllUsers 1
     SetShellVarContext all
+    ${If} $INSTDIR == ""
+      ReadRegStr $INSTDIR HKLM "${KEY}" "InstallLocation"
+    ${EndIf}
     ${If} $INSTDIR == ""
       StrCpy $INSTDIR "$PROGRAMFILES64\VANTAR"
     ${EndIf}
@@ -55,8 +64,8 @@ Section
   SetOutPath "$INSTDIR"
   !insertmacro InstallFiles
   WriteUninstaller "$INSTDIR\uninstall.exe"
-  ; The game reads its data from the working directory: the shortcut starts
-  ; it in its folder.
+  ; The game reads its data beside itself; the shortcut starts it in its
+  ; folder all the same, where a journal named without a folder goes.
   SetOutPath "$INSTDIR"
   CreateShortCut "$SMPROGRAMS\VANTAR.lnk" "$INSTDIR\vantar.exe" "" "$INSTDIR\vantar.exe" 0
   ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2

@@ -2,11 +2,13 @@
 # its zip and the installer, and the tests under wine (run last, by
 # cmake/platform_windows.cmake).
 #
-# The game is a windowed program with no console of its own, with its icon,
-# version and manifest in its resources; vantar-sim prints its lines with
-# LF alone, as on Linux, as the game does (console_windows.cpp); the sound
-# library is tonebox.dll, without "lib".
-target_link_options(vantar PRIVATE -mwindows)
+# The game is a console program, so that a console it is typed in waits
+# for it and gets its exit status (cmd does not wait for a windowed one),
+# and lets go at once of a console of its own, made for it when it is
+# started from the desktop (console_windows.cpp); its icon, version and
+# manifest are in its resources. vantar-sim prints its lines with LF alone,
+# as on Linux, as the game does; the sound library is tonebox.dll, without
+# "lib".
 target_sources(vantar-sim PRIVATE ${CMAKE_SOURCE_DIR}/platform/console_windows.cpp)
 set_target_properties(tonebox PROPERTIES PREFIX "")
 include(${CMAKE_CURRENT_LIST_DIR}/resources.cmake)

@@ -8,3 +8,6 @@
 #include <string>
 
 bool findFamily(const char* family, std::string* file);
+// The data file the game's texts take their face from, for the line that
+// says it could not be read; null where the face is the desktop's own.
+const char* gameFontSource();

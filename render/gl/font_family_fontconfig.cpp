@@ -26,3 +26,7 @@ bool findFamily(const char* family, std::string* file) {
     FcPatternDestroy(pattern);
     return found;
 }
+
+// The desktop's fonts are the desktop's: a face it lacks is not one of the
+// game's files.
+const char* gameFontSource() { return nullptr; }

@@ -11,7 +11,6 @@
 
 #include "platform/window_system.h"
 #include "render/gl/gl_device.h"
-#include "render/gl/gl_hidden_device.h"
 
 namespace {
 
@@ -167,7 +166,7 @@ HRESULT GlDevice::Clear(std::uint32_t rectCount, const RECT* rects, std::uint32_
         int left = std::clamp(rects[i].left, 0, width), right = std::clamp(rects[i].right, 0, width);
         int top = std::clamp(rects[i].top, 0, height), bottom = std::clamp(rects[i].bottom, 0, height);
         if (right <= left || bottom <= top) continue;
-        glScissor(left, targetRow(target, top, bottom - top), right - left, bottom - top);
+        glScissor(left, targetRow(orientationOf(target), top, bottom - top), right - left, bottom - top);
         glClear(mask);
     }
     forgetScissorRect(&cache);

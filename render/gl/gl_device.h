@@ -76,6 +76,17 @@ struct Counted : Interface {
     virtual void destroy() = 0;
 };
 
+// A draw's own GL calls, run once for the frame, and once before that for a
+// render target of it (gl_draw_cache).
+struct DrawIssue {
+    void (*run)(void* context);
+    void* context;
+};
+template <typename Issue>
+DrawIssue drawIssueOf(Issue& issue) {
+    return DrawIssue{[](void* context) { (*static_cast<Issue*>(context))(); }, &issue};
+}
+
 struct GlDevice;
 
 struct GlTexture final : Counted<IDirect3DTexture8> {
@@ -150,6 +161,14 @@ struct GlDevice final : Counted<IDirect3DDevice8> {
     bool drawsOpaque(const PipelineState& state, bool opaqueVertices) const;
     bool apply(const PipelineState& state);
     void uploadUniforms();
+    // The inputs of a draw made now, geometry left zero.
+    DrawInputs drawInputs() const;
+    // Draws with state `s`, from the draw cache where it holds the draw, else
+    // as it comes; false when the draw's shaders cannot be had.
+    bool drawThroughCache(const PipelineState& s, const DrawInputs& inputs, Cacheable cacheable, DrawIssue issue);
+    // The draw alone into a new render target of the draw cache; false when
+    // it could not be made or drawn.
+    bool drawCachedTarget(CachedDraw& draw, DrawIssue issue);
     void drawText(const GlFont& font, int vertexCount, const RECT& clip);
 
     HRESULT Clear(std::uint32_t rectCount, const RECT* rects, std::uint32_t flags, D3DCOLOR colour, float z,

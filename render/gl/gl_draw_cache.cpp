@@ -3,30 +3,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "render/gl/gl_device.h"
-
-DrawInputs drawInputsOf(const GlDevice& device) {
-    DrawInputs in;
-    std::memset(&in, 0, sizeof in);
-    in.world = device.world;
-    in.view = device.view;
-    in.projection = device.projection;
-    colourOf(device.states.ambient, in.ambient);
-    std::memcpy(in.lightDiffuse, &device.light.Diffuse.r, sizeof in.lightDiffuse);
-    std::memcpy(in.materialDiffuse, &device.material.Diffuse.r, sizeof in.materialDiffuse);
-    std::memcpy(in.materialAmbient, &device.material.Ambient.r, sizeof in.materialAmbient);
-    std::memcpy(in.materialEmissive, &device.material.Emissive.r, sizeof in.materialEmissive);
-    std::memcpy(in.lightDirection, device.lightDirection, sizeof in.lightDirection);
-    in.lightOn = device.lightEnabled && device.light.Type == D3DLIGHT_DIRECTIONAL;
-    in.magFilter = device.states.magFilter;
-    in.minFilter = device.states.minFilter;
-    in.mipFilter = device.states.mipFilter;
-    in.direct = device.target.direct;
-    in.width = static_cast<std::uint32_t>(device.target.width);
-    in.height = static_cast<std::uint32_t>(device.target.height);
-    return in;
-}
-
 // A single triangle, or a flat convex quad of two (a fan or a strip of four
 // vertices whose far corners lie on either side of the shared edge, all four
 // exactly in one plane): no pixel gets two of its fragments, since a plane's
@@ -62,79 +38,22 @@ bool oneTriangleAPixel(const VertexLayout& layout, GLenum mode, int vertexCount,
     return dot(normalC, normalD) < -0.01f * std::sqrt(dot(normalC, normalC) * dot(normalD, normalD));
 }
 
-// The draw alone, unblended, into its render target, drawn as into the
-// offscreen back buffer; false when there is no room for another one.
-static bool makeCachedTarget(GlDevice& device, CachedDraw& r, DrawIssue issue) {
-    GlDrawCache& cache = device.drawCache;
-    GlRenderTarget& target = device.target;
-    int made = 0;
-    for (const CachedDraw& other : cache.draws) made += other.colours != 0;
-    if (made >= MaxCachedTargets) return false;
-    while (glGetError() != GL_NO_ERROR) {
-    }
-    if (cache.depth == 0) {
-        glGenRenderbuffers(1, &cache.depth);
-        glBindRenderbuffer(GL_RENDERBUFFER, cache.depth);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, target.width, target.height);
-    }
-    if (r.framebuffer == 0) glGenFramebuffers(1, &r.framebuffer);
-    glGenTextures(1, &r.colours);
-    cacheBindTexture(&device.cache, r.colours);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, target.width, target.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    glBindFramebuffer(GL_FRAMEBUFFER, r.framebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, r.colours, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, cache.depth);
-    bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    if (complete) {
-        bool direct = target.direct;
-        target.direct = false;  // rows and windings as in the offscreen back buffer
-        invalidateStateCache(&device.cache);
-        ++device.cameraVersion;
-        cacheScissorTest(&device.cache, false);
-        cacheDepthMask(&device.cache, true);
-        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-        clearDepth(1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        PipelineState alone = r.state;
-        alone.blend = false;
-        complete = device.apply(alone);
-        if (complete) {
-            device.uploadUniforms();
-            issue.run(issue.context);
-        }
-        target.direct = direct;  // and back
-        invalidateStateCache(&device.cache);
-        ++device.cameraVersion;
-        complete = complete && glGetError() == GL_NO_ERROR;
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, frameFramebuffer(target));
-    if (!complete) {
-        forgetTexture(&device.cache, r.colours);
-        glDeleteTextures(1, &r.colours);
-        r.colours = 0;
-    }
-    return complete;
-}
-
-bool drawThroughCache(GlDevice& device, const PipelineState& s, const DrawInputs& inputs, Cacheable cacheable,
-                  DrawIssue issue) {
-    device.openFrame();
-    GlDrawCache& cache = device.drawCache;
-    const GlRenderTarget& target = device.target;
+bool drawCacheCandidate(const PipelineState& s, Cacheable cacheable, const GlRenderTarget& target,
+                        const ReferencePath& reference) {
     bool opaque = !s.blend && s.depthTest && s.depthWrite;
     // The cached render target's depth buffer has 16 bits: for an opaque
     // draw's own nearest fragment to be the frame's, so must the target's.
     bool sameDepth = !target.direct || target.windowDepthBits == 16;
     // Only a textured draw gains: the fetch from the cached render target is
     // cheaper than filtering a texture, not than an interpolated colour.
-    bool candidate = !device.reference.drawCache && !device.reference.shaders && target.format == D3DFMT_X8R8G8B8 &&
-                     s.textured && !s.fromDrawCache &&
-                     (cacheable == CacheAlways || (cacheable == CacheIfOpaque && opaque && sameDepth));
+    return !reference.drawCache && !reference.shaders && target.format == D3DFMT_X8R8G8B8 && s.textured &&
+           !s.fromDrawCache && (cacheable == CacheAlways || (cacheable == CacheIfOpaque && opaque && sameDepth));
+}
+
+CachedDraw* findCachedDraw(GlDrawCache* cache, const PipelineState& s, const DrawInputs& inputs) {
     CachedDraw* seen = nullptr;
     CachedDraw* slot = nullptr;
-    for (CachedDraw& r : cache.draws) {
-        if (!candidate) break;
+    for (CachedDraw& r : cache->draws) {
         if (r.lastFrame == 0) {
             if (slot == nullptr) slot = &r;
         } else if (sameState(r.state, s) && std::memcmp(&r.inputs, &inputs, sizeof inputs) == 0) {
@@ -142,37 +61,66 @@ bool drawThroughCache(GlDevice& device, const PipelineState& s, const DrawInputs
             break;
         }
     }
-    if (seen == nullptr && slot != nullptr) {
-        slot->lastFrame = cache.frameNumber;
-        slot->frames = 1;
-        slot->state = s;
-        slot->inputs = inputs;
-    }
-    if (seen != nullptr) {
-        // Seen in enough frames: a render target, when there is room for one.
-        if (seen->lastFrame < cache.frameNumber) ++seen->frames;
-        seen->lastFrame = cache.frameNumber;
-        if (seen->colours == 0 && (seen->frames < FramesBeforeCaching || !makeCachedTarget(device, *seen, issue)))
-            seen = nullptr;
-    }
     if (seen == nullptr) {
-        if (!device.apply(s)) return false;
-        device.uploadUniforms();
-        issue.run(issue.context);
-        return true;
+        if (slot != nullptr) {
+            slot->lastFrame = cache->frameNumber;
+            slot->frames = 1;
+            slot->state = s;
+            slot->inputs = inputs;
+        }
+        return nullptr;
     }
-    PipelineState shown = s;
-    shown.fromDrawCache = true;
-    shown.texture = seen->colours;
-    shown.sampler = device.textSampler;
-    if (!device.apply(shown)) return false;
-    device.uploadUniforms();
-    // The target's rows to the cached render target's, which holds the top
-    // row first.
-    if (target.direct) glUniform2i(device.cache.program->cachedRows, target.height - 1, -1);
-    else glUniform2i(device.cache.program->cachedRows, 0, 1);
-    issue.run(issue.context);
+    if (seen->lastFrame < cache->frameNumber) ++seen->frames;
+    seen->lastFrame = cache->frameNumber;
+    return seen->colours != 0 || seen->frames >= FramesBeforeCaching ? seen : nullptr;
+}
+
+static void dropColours(CachedDraw* draw, GlStateCache* states) {
+    forgetTexture(states, draw->colours);
+    glDeleteTextures(1, &draw->colours);
+    draw->colours = 0;
+}
+
+bool beginCachedTarget(GlDrawCache* cache, CachedDraw* draw, GlStateCache* states, int width, int height,
+                       GLuint frame) {
+    int made = 0;
+    for (const CachedDraw& other : cache->draws) made += other.colours != 0;
+    if (made >= MaxCachedTargets) return false;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    if (cache->depth == 0) {
+        glGenRenderbuffers(1, &cache->depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, cache->depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, width, height);
+    }
+    if (draw->framebuffer == 0) glGenFramebuffers(1, &draw->framebuffer);
+    glGenTextures(1, &draw->colours);
+    cacheBindTexture(states, draw->colours);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, draw->framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, draw->colours, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, cache->depth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        glBindFramebuffer(GL_FRAMEBUFFER, frame);
+        dropColours(draw, states);
+        return false;
+    }
+    invalidateStateCache(states);
+    cacheScissorTest(states, false);
+    cacheDepthMask(states, true);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    clearDepth(1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     return true;
+}
+
+bool endCachedTarget(CachedDraw* draw, GlStateCache* states, bool drawn, GLuint frame) {
+    invalidateStateCache(states);
+    bool kept = drawn && glGetError() == GL_NO_ERROR;
+    glBindFramebuffer(GL_FRAMEBUFFER, frame);
+    if (!kept) dropColours(draw, states);
+    return kept;
 }
 
 static void forgetCachedDraw(CachedDraw& r, GlStateCache* states) {

@@ -11,17 +11,20 @@
 // Owns those render targets and their shared depth buffer. It holds names
 // of textures and buffers and the back buffer's size, so a texture or mesh
 // destroyed, or the back buffer made again, empties it (forgetDrawCache);
-// the render targets it deletes it names to the state cache.
+// the render targets it deletes it names to the state cache. It keeps the
+// bookkeeping only: which draw has a render target, and the render target
+// begun and ended; the drawing code (gl_drawing) sends the draw's state
+// and runs the draw, into the render target and into the frame.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
 #include "render/gl/gl_api.h"
+#include "render/gl/gl_reference_path.h"
+#include "render/gl/gl_render_target.h"
 #include "render/gl/gl_state_cache.h"
 #include "render/gl/gl_vertex_stream.h"
 #include "render/graphics_layer.h"
-
-struct GlDevice;
 
 constexpr int MaxCachedDraws = 32;
 constexpr int MaxCachedTargets = 12;          // 1.9 MB each at 800 x 600
@@ -67,29 +70,32 @@ struct GlDrawCache {
     unsigned long frameNumber = 1;
 };
 
-// A draw's own GL calls, run once for the frame, and once before that for a
-// render target of it.
-struct DrawIssue {
-    void (*run)(void* context);
-    void* context;
-};
-template <typename Issue>
-DrawIssue drawIssueOf(Issue& issue) {
-    return DrawIssue{[](void* context) { (*static_cast<Issue*>(context))(); }, &issue};
-}
-
-// The inputs of a draw made now, geometry left zero.
-DrawInputs drawInputsOf(const GlDevice& device);
-
 // A single triangle, or a flat convex quad of two: no pixel gets two of its
 // fragments.
 bool oneTriangleAPixel(const VertexLayout& layout, GLenum mode, int vertexCount, const void* vertices,
                        std::uint32_t stride);
 
-// Draws with state `s`, from the draw cache where it holds the draw, else as
-// it comes; false when the draw's shaders cannot be had.
-bool drawThroughCache(GlDevice& device, const PipelineState& s, const DrawInputs& inputs, Cacheable cacheable,
-                  DrawIssue issue);
+// Whether a draw with state `s` may go by the draw cache at all, into this
+// target.
+bool drawCacheCandidate(const PipelineState& s, Cacheable cacheable, const GlRenderTarget& target,
+                        const ReferencePath& reference);
+
+// Notes a candidate draw in this frame. Returns its entry once the draw
+// has been seen in FramesBeforeCaching frames: with its render target
+// (colours), or without one yet, to be made now (beginCachedTarget); null
+// before.
+CachedDraw* findCachedDraw(GlDrawCache* cache, const PipelineState& s, const DrawInputs& inputs);
+
+// Makes the draw's render target (width x height, as the back buffer),
+// binds it and clears it, ready for the draw alone; false when there is no
+// room for another one, or GL would not make it (then `frame`, the frame's
+// framebuffer, is bound again).
+bool beginCachedTarget(GlDrawCache* cache, CachedDraw* draw, GlStateCache* states, int width, int height,
+                       GLuint frame);
+// After the draw into it (`drawn`: its state could be sent and it ran):
+// binds `frame` again and keeps the render target when GL drew it without
+// error, else deletes it. Whether it was kept.
+bool endCachedTarget(CachedDraw* draw, GlStateCache* states, bool drawn, GLuint frame);
 
 // At a Present: drops the draws not seen in the last two frames.
 void endDrawCacheFrame(GlDrawCache* cache, GlStateCache* states);

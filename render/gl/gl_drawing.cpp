@@ -1,7 +1,9 @@
 // A draw's way from the states the game set to GL: the pipeline state it
 // asks for, sent through the state cache with its program's uniforms, and
 // its vertices, given with the call (through the vertex stream) or a
-// font's glyphs. Meshes draw in gl_resources; both go by the draw cache.
+// font's glyphs. Meshes draw in gl_resources; both go by the draw cache,
+// which says where a draw is drawn from, while the draw itself, into the
+// frame or into a render target of it, is made here.
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -90,7 +92,7 @@ bool GlDevice::apply(const PipelineState& s) {
     if (stateCacheHolds(cache, s)) return true;
     ShaderProgram* program = programFor(&programs, s, reference);
     if (program == nullptr) return false;
-    sendPipelineState(&cache, s, program, target);
+    sendPipelineState(&cache, s, program, orientationOf(target));
     if (reference.shaders && !s.fromDrawCache) sendBranchUniforms(programs, s);
     return true;
 }
@@ -122,6 +124,75 @@ void GlDevice::uploadUniforms() {
         glUniform4fv(p.materialEmissive, 1, &material.Emissive.r);
         p.lightingVersion = lightingVersion;
     }
+}
+
+DrawInputs GlDevice::drawInputs() const {
+    DrawInputs in;
+    std::memset(&in, 0, sizeof in);
+    in.world = world;
+    in.view = view;
+    in.projection = projection;
+    colourOf(states.ambient, in.ambient);
+    std::memcpy(in.lightDiffuse, &light.Diffuse.r, sizeof in.lightDiffuse);
+    std::memcpy(in.materialDiffuse, &material.Diffuse.r, sizeof in.materialDiffuse);
+    std::memcpy(in.materialAmbient, &material.Ambient.r, sizeof in.materialAmbient);
+    std::memcpy(in.materialEmissive, &material.Emissive.r, sizeof in.materialEmissive);
+    std::memcpy(in.lightDirection, lightDirection, sizeof in.lightDirection);
+    in.lightOn = lightEnabled && light.Type == D3DLIGHT_DIRECTIONAL;
+    in.magFilter = states.magFilter;
+    in.minFilter = states.minFilter;
+    in.mipFilter = states.mipFilter;
+    in.direct = target.direct;
+    in.width = static_cast<std::uint32_t>(target.width);
+    in.height = static_cast<std::uint32_t>(target.height);
+    return in;
+}
+
+bool GlDevice::drawThroughCache(const PipelineState& s, const DrawInputs& inputs, Cacheable cacheable,
+                                DrawIssue issue) {
+    openFrame();
+    CachedDraw* cached =
+        drawCacheCandidate(s, cacheable, target, reference) ? findCachedDraw(&drawCache, s, inputs) : nullptr;
+    if (cached != nullptr && cached->colours == 0 && !drawCachedTarget(*cached, issue)) cached = nullptr;
+    if (cached == nullptr) {
+        if (!apply(s)) return false;
+        uploadUniforms();
+        issue.run(issue.context);
+        return true;
+    }
+    PipelineState shown = s;
+    shown.fromDrawCache = true;
+    shown.texture = cached->colours;
+    shown.sampler = textSampler;
+    if (!apply(shown)) return false;
+    uploadUniforms();
+    // The target's rows to the cached render target's, which holds the top
+    // row first.
+    if (target.direct) glUniform2i(cache.program->cachedRows, target.height - 1, -1);
+    else glUniform2i(cache.program->cachedRows, 0, 1);
+    issue.run(issue.context);
+    return true;
+}
+
+// The draw alone, unblended, into its render target, drawn as into the
+// offscreen back buffer; false when there is no room for another one or it
+// could not be drawn.
+bool GlDevice::drawCachedTarget(CachedDraw& draw, DrawIssue issue) {
+    if (!beginCachedTarget(&drawCache, &draw, &cache, target.width, target.height, frameFramebuffer(target)))
+        return false;
+    bool direct = target.direct;
+    target.direct = false;  // rows and windings as in the offscreen back buffer
+    ++cameraVersion;
+    PipelineState alone = draw.state;
+    alone.blend = false;
+    bool drawn = apply(alone);
+    if (drawn) {
+        uploadUniforms();
+        issue.run(issue.context);
+    }
+    target.direct = direct;  // and back
+    ++cameraVersion;
+    return endCachedTarget(&draw, &cache, drawn, frameFramebuffer(target));
 }
 
 HRESULT GlDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, std::uint32_t primitiveCount, const void* vertices,
@@ -170,7 +241,7 @@ HRESULT GlDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, std::uint32_t primitive
             glVertexAttribPointer(AttributeTexCoord, 2, GL_FLOAT, GL_FALSE, s, offset(layout.texCoord));
         glDrawArrays(mode, 0, static_cast<GLsizei>(vertexCount));
     };
-    DrawInputs inputs = drawInputsOf(*this);
+    DrawInputs inputs = drawInputs();
     bool small = bytes <= CachedVertexBytes;
     if (small) std::memcpy(inputs.vertices, vertices, static_cast<std::size_t>(bytes));
     inputs.mode = mode;
@@ -183,8 +254,7 @@ HRESULT GlDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, std::uint32_t primitive
                             : oneTriangleAPixel(layout, mode, static_cast<int>(vertexCount), vertices, stride)
                                 ? CacheAlways
                                 : CacheIfOpaque;
-    if (!drawThroughCache(*this, sceneState(layout.pretransformed, opaqueVertices), inputs, cacheable,
-                      drawIssueOf(issue)))
+    if (!drawThroughCache(sceneState(layout.pretransformed, opaqueVertices), inputs, cacheable, drawIssueOf(issue)))
         return D3DERR_INVALIDCALL;
     return streamed ? D3D_OK : D3DERR_INVALIDCALL;
 }

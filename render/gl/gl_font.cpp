@@ -142,7 +142,8 @@ int cellHeightOf(const LOGFONT& description) {
     return description.lfHeight == 0 ? 16 : std::abs(description.lfHeight);
 }
 
-void prepareFontAtlas(const LOGFONT& description) {
+// Finds the face and builds the atlas ahead of the device's font.
+void prepareFont(const LOGFONT& description) {
     std::string file;
     PreparedAtlas made{description, FontAtlas{}};
     if (cellHeightOf(description) > MaxCellHeight || !findFixedPitchFace(description, &file) ||

@@ -1,7 +1,8 @@
-// Fonts of the OpenGL backend, the part that needs no GL: finding a
-// fixed-pitch face through fontconfig, rendering the printable ASCII glyphs
-// once into a coverage atlas (SDL2_ttf), and laying a text out as screen
-// quads over that atlas.
+// The OpenGL backend's font atlas: finding a fixed-pitch face (font_family.h),
+// rendering the printable ASCII glyphs once into a coverage atlas
+// (SDL2_ttf), and laying a text out as screen quads over that atlas. None
+// of it calls GL: the device uploads the atlas and draws the quads
+// (gl_resources, gl_drawing).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -51,13 +52,8 @@ bool buildFontAtlas(const char* file, int cellHeight, bool bold, bool italic, Fo
 // height to serve); 16 for 0.
 int cellHeightOf(const LOGFONT& description);
 
-// Finds the face and builds the atlas for a description ahead of the
-// device's font, which then takes it (takePreparedFontAtlas) in place of
-// building its own: start-up's warm-up does this while the screen-mode
-// prompt stands open. Not to run beside any other call of this file.
-void prepareFontAtlas(const LOGFONT& description);
-// Moves out the atlas prepared for the same face name, height, weight and
-// slant; false when none was.
+// Moves out the atlas that prepareFont (graphics_layer.h) made ahead for
+// the same face name, height, weight and slant; false when none was.
 bool takePreparedFontAtlas(const LOGFONT& description, FontAtlas* atlas);
 
 // Vertices needed to fill a width x height picture with glyph quads: a

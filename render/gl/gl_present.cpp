@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstring>
 
-#include "render/gl/gl_readback.h"
 #include "render/gl/gl_render_target.h"
 #include "render/gl/gl_shaders.h"
 #include "render/gl/gl_state_cache.h"

@@ -15,12 +15,19 @@
 
 #include "render/gl/gl_api.h"
 #include "render/gl/gl_reference_path.h"
-#include "render/gl/gl_readback.h"
 #include "render/gl/surface_scale.h"
 #include "render/gl/window_surface.h"
 
 struct GlRenderTarget;
 struct GlStateCache;
+
+// Where Present puts a back buffer of the given size in a drawable of the given
+// size: scaled to fill it with the aspect kept, centred, the rest black.
+// x, y from the drawable's top left.
+struct PresentArea {
+    int x, y, width, height;
+};
+PresentArea presentArea(int drawableWidth, int drawableHeight, int backBufferWidth, int backBufferHeight);
 
 struct GlPresent {
     GLuint copyProgram = 0, copySampler = 0;

@@ -1,5 +1,4 @@
-// Test and tool access to the OpenGL backend's back buffer and window, and
-// the rule by which Present fits the back buffer into the window.
+// Test and tool access to the OpenGL backend's back buffer and window.
 #pragma once
 #include "render/graphics_layer.h"
 #include "render/loaders/image_data.h"
@@ -33,11 +32,3 @@ void finishDrawing(IDirect3DDevice8* device);
 // render/gl/gl_reference_path.h; "" for none) in place of those the device
 // was made with, to measure or test each against the frame of today.
 void useFramePath(IDirect3DDevice8* device, const char* referenceParts);
-
-// Where Present puts a back buffer of the given size in a drawable of the given
-// size: scaled to fill it with the aspect kept, centred, the rest black.
-// x, y from the drawable's top left.
-struct PresentArea {
-    int x, y, width, height;
-};
-PresentArea presentArea(int drawableWidth, int drawableHeight, int backBufferWidth, int backBufferHeight);

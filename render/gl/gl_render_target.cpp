@@ -1,7 +1,5 @@
 #include "render/gl/gl_render_target.h"
 
-#include "render/gl/gl_state_cache.h"
-
 // The size in bits of one part of the window's framebuffer; 0 when absent.
 static GLint windowBits(GLenum attachment, GLenum size) {
     GLint type = GL_NONE, bits = 0;

@@ -8,9 +8,8 @@
 #pragma once
 #include "render/gl/gl_api.h"
 #include "render/gl/gl_reference_path.h"
+#include "render/gl/gl_state_cache.h"
 #include "render/graphics_layer.h"
-
-struct GlStateCache;
 
 struct GlRenderTarget {
     int width = 0, height = 0;
@@ -47,9 +46,5 @@ bool openFrame(GlRenderTarget* target, SDL_Window* window, const ReferencePath& 
 // The framebuffer the frame draws into.
 inline GLuint frameFramebuffer(const GlRenderTarget& target) { return target.direct ? 0 : target.framebuffer; }
 
-// The framebuffer row of the frame's row `top` (from the top), for a band
-// `rows` high: the offscreen back buffer holds the top row first, a window
-// the bottom row first.
-inline int targetRow(const GlRenderTarget& target, int top, int rows) {
-    return target.direct ? target.height - top - rows : top;
-}
+// How the frame's rows and windings lie in its framebuffer.
+inline TargetOrientation orientationOf(const GlRenderTarget& target) { return {target.direct, target.height}; }

@@ -91,7 +91,7 @@ HRESULT GlMesh::DrawSubset(std::uint32_t subset) {
     if (!device->makeCurrent()) return D3DERR_INVALIDCALL;
     const MeshSubset& part = subsets[subset];
     if (part.indexCount == 0) return D3D_OK;
-    DrawInputs inputs = drawInputsOf(*device);
+    DrawInputs inputs = device->drawInputs();
     inputs.vertexArray = vertexArray;
     inputs.firstIndex = part.firstIndex;
     inputs.count = part.indexCount;
@@ -104,7 +104,7 @@ HRESULT GlMesh::DrawSubset(std::uint32_t subset) {
         glBindVertexArray(device->stream.array);
     };
     // Mesh vertices have no colour of their own.
-    return drawThroughCache(*device, device->sceneState(false, true), inputs, CacheIfOpaque, drawIssueOf(issue))
+    return device->drawThroughCache(device->sceneState(false, true), inputs, CacheIfOpaque, drawIssueOf(issue))
                ? D3D_OK
                : D3DERR_INVALIDCALL;
 }

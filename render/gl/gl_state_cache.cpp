@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "render/gl/gl_render_target.h"
-
 bool sameState(const PipelineState& a, const PipelineState& b) {
     return a.depthTest == b.depthTest && a.depthWrite == b.depthWrite && a.cull == b.cull && a.blend == b.blend &&
            a.scissor == b.scissor && a.pretransformed == b.pretransformed && a.lighting == b.lighting &&
@@ -44,7 +42,7 @@ bool stateCacheHolds(const GlStateCache& cache, const PipelineState& state) {
 }
 
 void sendPipelineState(GlStateCache* cache, const PipelineState& s, ShaderProgram* program,
-                       const GlRenderTarget& target) {
+                       TargetOrientation target) {
     const bool valid = cache->valid;
     const PipelineState& applied = cache->applied;
     if (!valid || program != cache->program) {
@@ -64,7 +62,7 @@ void sendPipelineState(GlStateCache* cache, const PipelineState& s, ShaderProgra
     // Drawn straight into a window the frame is upright, and a winding
     // keeps the sense it has on the screen.
     if (!valid || s.frontFace != applied.frontFace)
-        glFrontFace(!target.direct ? s.frontFace : s.frontFace == GL_CW ? GL_CCW : GL_CW);
+        glFrontFace(!target.window ? s.frontFace : s.frontFace == GL_CW ? GL_CCW : GL_CW);
     if (!valid || s.sourceBlend != applied.sourceBlend || s.destinationBlend != applied.destinationBlend)
         glBlendFunc(s.sourceBlend, s.destinationBlend);
     if (s.scissor && (!valid || std::memcmp(&s.scissorRect, &applied.scissorRect, sizeof(RECT)) != 0)) {

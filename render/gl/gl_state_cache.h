@@ -16,8 +16,6 @@
 #include "render/gl/gl_shaders.h"
 #include "render/graphics_layer.h"
 
-struct GlRenderTarget;
-
 // What one draw needs from the pipeline.
 struct PipelineState {
     bool depthTest, depthWrite, cull, blend, scissor, pretransformed, lighting, textured;
@@ -53,7 +51,22 @@ void cacheScissorTest(GlStateCache* cache, bool on);
 // The scissor rectangle was set to one no draw asks for.
 void forgetScissorRect(GlStateCache* cache);
 
+// What a draw's state needs to know of the target it draws into: a window
+// holds the frame upright, its bottom row first, and turns the windings
+// over; the offscreen back buffer holds the top row first.
+struct TargetOrientation {
+    bool window;
+    int height;
+};
+
+// The framebuffer row of the frame's row `top` (from the top), for a band
+// `rows` high.
+inline int targetRow(TargetOrientation target, int top, int rows) {
+    return target.window ? target.height - top - rows : top;
+}
+
 // Sends what differs between `state` and what GL holds, drawn with
-// `program` into `target` (whose rows and windings it maps).
+// `program` into a target of that orientation (whose rows and windings it
+// maps).
 void sendPipelineState(GlStateCache* cache, const PipelineState& state, ShaderProgram* program,
-                       const GlRenderTarget& target);
+                       TargetOrientation target);

@@ -5,8 +5,8 @@
 #pragma once
 #include <SDL.h>
 
-#include "render/loaders/image_data.h"
 #include "render/gl/window_surface.h"
+#include "render/loaders/image_data.h"
 
 // The pair for `window`, or nullptr where the window system has none (no
 // X11 window, no MIT-SHM, a display on another machine).

@@ -90,28 +90,37 @@ TEST_F(MainLoopTest, StartUpNamesEachDataFileItGoesOnWithout)
     };
     const Case cases[] = {
         {"everything read", {}, true, ""},
-        {"a texture, a mesh and a sound",
-         {"./data/racket.x", "./data/kago.wav", "./data/field.bmp"},
+        {"a texture, a mesh, the font and a sound",
+         {"./data/racket.x", "./data/kago.wav", "./data/field.bmp", "./data/fonts/test.ttf"},
          true,
          "vantar: cannot read data/field.bmp: the table is drawn without its texture\n"
          "vantar: cannot read data/racket.x: the rackets stay invisible\n"
+         "vantar: cannot read data/fonts/test.ttf: the texts stay invisible\n"
          "vantar: cannot read data/kago.wav: the goals make no sound\n"},
         // Without sound the wave files are never read: nothing to tell.
         {"silent anyway", {"./data/kako.wav", "./data/ground.bmp"}, false,
          "vantar: cannot read data/ground.bmp: the ground is drawn without its texture\n"},
     };
+    // Where standard error is not seen, the same lines once more, together.
+    static std::vector<std::string> shown;
+    setUnreadableDataListener([](const char* lines) { shown.push_back(lines); });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
+        shown.clear();
         shellFakes.unreadable = c.unreadable;
         shellFakes.soundPlays = c.soundPlays;
         ASSERT_TRUE(createGameWindow(nullptr, 10));
         ::testing::internal::CaptureStderr();
         const bool started = startUp();
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.said);
+        std::string lines = c.said;
+        for (std::size_t at; (at = lines.find("vantar: ")) != std::string::npos;) lines.erase(at, 8);
+        EXPECT_EQ(shown, lines.empty() ? std::vector<std::string>{} : std::vector<std::string>{lines});
         EXPECT_TRUE(started) << "the game goes on";
         EXPECT_EQ(gameState.phase, Title);
     }
+    setUnreadableDataListener(nullptr);
 }
 
 TEST_F(MainLoopTest, FailedGraphicsStartUpReleasesGraphicsAndTouchesNothingElse)

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/scripted_platform.h"
+#include "render/gl/font_family.h"
 #include "render/graphics_resources.h"
 #include "render/scene.h"
 #include "sound/sound_effects.h"
@@ -66,8 +67,10 @@ HRESULT loadMesh(const char* fileName, int slot)
 HRESULT createGameFont(int slot, int height)
 {
     record("createGameFont " + std::to_string(slot) + " " + std::to_string(height));
-    return D3D_OK;
+    return readable(gameFontSource()) ? D3D_OK : E_FAIL;
 }
+
+const char* gameFontSource() { return "./data/fonts/test.ttf"; }
 
 void releaseMeshes() { record("releaseMeshes"); }
 void releaseFont(int slot) { record("releaseFont " + std::to_string(slot)); }

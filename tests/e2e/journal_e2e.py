@@ -12,6 +12,12 @@ vantar-sim, and the journals the game refuses.
                                    lines up to the last tick that ended (each
                                    tick goes out as it ends), and replays up
                                    to there
+  journal_e2e.py locked GAME SIM   one journal and one trace named by two games:
+                                   the second is refused at once, with a line
+                                   naming the file, while the first stands at
+                                   its prompt and while it plays; the first's
+                                   journal stays whole and replays to its
+                                   trace; a killed game's files are free again
   journal_e2e.py errors GAME       bad journals and unwritable files: one line
                                    naming the file (and the line), status 2 or
                                    1, before any window (no display is named);
@@ -256,6 +262,62 @@ def killed(arguments, workdir):
         xvfb.stop()
 
 
+def locked(arguments, workdir):
+    """Two games, one journal: the second refused before its prompt."""
+    journal = os.path.join(workdir, "one.journal")
+    trace = os.path.join(workdir, "one.trace")
+    old = b"vantar-journal 1 seed 5\n" + TICK * 10
+    with open(journal, "wb") as f:
+        f.write(old)
+    xvfb = e2e.Xvfb()
+    game = None
+
+    def second_refused(where):
+        # The second game has no display: refused for the lock, it never
+        # gets as far as saying that.
+        for option, what, path in (("--record", "journal", journal), ("--trace", "trace", trace)):
+            expect_refusal(arguments.game, "a second game's %s %s" % (option, where), [option, path], 1,
+                           re.escape("vantar: the %s %s is already being written by another vantar" % (what, path)),
+                           workdir)
+
+    try:
+        game = e2e.Game(xvfb, arguments.game, workdir, options=["--record", journal, "--trace", trace])
+        wait_for("the screen-mode prompt", lambda: xvfb.viewable_window_named("screen mode"))
+        # The journal there before is held, untouched, while the first
+        # game asks; the trace it has not made yet is anyone's until it does.
+        expect_refusal(arguments.game, "a second game's --record at the first's prompt", ["--record", journal], 1,
+                       re.escape("vantar: the journal %s is already being written by another vantar" % journal),
+                       workdir)
+        if read(journal) != old:
+            raise Failure("the journal was changed while its game stood at the prompt")
+        window = e2e.open_game_window(xvfb)
+        wait_for("the game window to take the keyboard", lambda: xvfb.focus() == int(window, 16))
+        trace_shows(trace, "the title screen", on_title)
+        e2e.press_left_button(xvfb)
+        trace_shows(trace, "play after the START banner", in_play(0))
+        second_refused("in the first's play")
+        strike(xvfb)
+        time.sleep(0.5)
+        e2e.escape(xvfb, game, "ending the first game")
+        if game.process.returncode != 0:
+            raise Failure("the first game ended with status %d: %s" % (game.process.returncode, game.stderr()))
+        expect_same("vantar-sim's output on the first game's journal", simulate(arguments.sim, journal), read(trace))
+
+        # Killed while it holds both: nothing stale is left.
+        game = e2e.Game(xvfb, arguments.game, workdir, options=["--record", journal, "--trace", trace])
+        e2e.open_game_window(xvfb)
+        trace_shows(trace, "the title screen", on_title)
+        second_refused("while a game writes them")
+        game.process.send_signal(signal.SIGKILL)
+        game.process.wait(5)
+        expect_refusal(arguments.game, "a game after a killed one", ["--record", journal, "--trace", trace], 1,
+                       "vantar: no display to open: .*", workdir)
+    finally:
+        if game:
+            game.stop()
+        xvfb.stop()
+
+
 HEADER = b"vantar-journal 1 seed 5\n"
 TICK = b"400 300 0\n"
 
@@ -378,14 +440,14 @@ def file_cases(game, workdir):
 def main():
     parser = argparse.ArgumentParser()
     commands = parser.add_subparsers(dest="command", required=True)
-    for name in ("match", "killed"):
+    for name in ("match", "killed", "locked"):
         command = commands.add_parser(name)
         command.add_argument("game")
         command.add_argument("sim")
     commands.add_parser("errors").add_argument("game")
     arguments = parser.parse_args()
     arguments.game = os.path.abspath(arguments.game)
-    run = {"match": match, "killed": killed, "errors": errors}[arguments.command]
+    run = {"match": match, "killed": killed, "locked": locked, "errors": errors}[arguments.command]
     return e2e.run_in_workdir(run, arguments, "vantar-journal-", keep=e2e.keep_last_screenshot)
 
 

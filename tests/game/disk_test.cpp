@@ -36,7 +36,7 @@ TEST_P(DiskStep, EndsWhereTheRulesPutIt)
 {
     const DiskCase& c = GetParam();
     disk() = c.start;
-    stepDisk();
+    EXPECT_EQ(stepDisk(), NoGoal);
     EXPECT_NEAR(disk().x, c.expected.x, 1e-6);
     EXPECT_NEAR(disk().z, c.expected.z, 1e-6);
     EXPECT_NEAR(disk().vx, c.expected.vx, 1e-6);
@@ -63,25 +63,20 @@ TEST_F(MatchTest, WallLinesAreOneFloatStepOffTheRoundNumbers)
     EXPECT_EQ(disk().x, side);
 }
 
-TEST_F(MatchTest, DiskInTheMouthCreepsOverTheLineAndScores)
+TEST_F(MatchTest, DiskInTheMouthCreepsOverTheLineAndReportsTheMouth)
 {
-    gameState.phase = Play;
     disk() = {0, 2.15f, 0, 0.1f};
-    stepDisk();
+    EXPECT_EQ(stepDisk(), NoGoal);
     EXPECT_EQ(gameState.goalMouth, PlayerEnd);
     EXPECT_NEAR(disk().z, 2.26f, 1e-6);
-    stepDisk();
+    EXPECT_EQ(stepDisk(), NoGoal);
     EXPECT_NEAR(disk().z, 2.3678f, 1e-6);
+    // Over the line: reported, and left for the phase step to award.
+    EXPECT_EQ(stepDisk(), PlayerEnd);
+    EXPECT_GT(disk().z, 2.42f);
     EXPECT_EQ(gameState.computerScore, 0);
-    stepDisk();
-    EXPECT_EQ(gameState.computerScore, 1);
-    EXPECT_EQ(gameState.playerScore, 0);
-    EXPECT_EQ(gameState.goalMouth, NoGoal);
-    EXPECT_EQ(gameState.phase, Goal);
-    EXPECT_EQ(disk().x, 0.0f);
-    EXPECT_EQ(disk().z, 1.0f);
-    EXPECT_EQ(disk().vz, 0.0f);
-    EXPECT_EQ(soundRecorder.plays, (Plays{{SoundGoal, 100}}));
+    EXPECT_EQ(gameState.goalMouth, PlayerEnd);
+    EXPECT_TRUE(soundRecorder.plays.empty());
 }
 
 TEST_F(MatchTest, GoalMouthBandIncludesItsBounds)
@@ -96,15 +91,12 @@ TEST_F(MatchTest, GoalMouthBandIncludesItsBounds)
 
 TEST_F(MatchTest, MarkedDiskIgnoresTheSideWallsAndStillScores)
 {
-    gameState.phase = Play;
     gameState.goalMouth = ComputerEnd;
     disk() = {1.5f, -2.3f, 0.1f, -0.1f};
-    stepDisk();
+    EXPECT_EQ(stepDisk(), NoGoal);
     EXPECT_GT(disk().x, 1.5f);  // no side wall for a marked disk
     EXPECT_TRUE(soundRecorder.plays.empty());
-    stepDisk();
-    EXPECT_EQ(gameState.playerScore, 1);
-    EXPECT_EQ(disk().z, -1.0f);  // served on the conceding side's half
+    EXPECT_EQ(stepDisk(), ComputerEnd);
 }
 
 TEST_F(MatchTest, MarkedDiskEnteringTheOtherMouthIsMarkedForThatEnd)

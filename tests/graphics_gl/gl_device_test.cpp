@@ -2,6 +2,7 @@
 // culling, presenting.
 #include <gtest/gtest.h>
 
+#include "render/gl/gl_present.h"
 #include "tests/graphics_gl/gl_fixture.h"
 
 namespace {

@@ -8,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "render/gl/gl_hidden_device.h"
 #include "tests/graphics_gl/gl_fixture.h"
 
 namespace {

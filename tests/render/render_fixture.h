@@ -12,10 +12,10 @@
 
 #include "game/game_state.h"
 #include "platform/scripted_platform.h"
-#include "render/recording/graphics_recording.h"
 #include "render/graphics_resources.h"
 #include "render/loaders/image_data.h"
 #include "render/loaders/mesh_data.h"
+#include "render/recording/graphics_recording.h"
 
 // An expected call: name, object number and numbers, compared exactly.
 struct ExpectedCall {

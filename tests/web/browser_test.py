@@ -68,7 +68,9 @@ PAGE_PROBES = """
 class Page:
     """The served build, a headless Chromium on it and the DevTools link."""
 
-    def __init__(self, web_dir, chromium, workdir, query=""):
+    def __init__(self, web_dir, chromium, workdir, query="", script=""):
+        """`query` follows the page's address; `script` runs before the
+        page's own, after the probes."""
         self.workdir = workdir
         self.shots = 0
         self.server = subprocess.Popen([sys.executable, os.path.join(REPO_ROOT, "web", "serve.py"), web_dir, "0"],
@@ -96,7 +98,7 @@ class Page:
             self.tools.call(domain + ".enable")
         self.tools.call("Emulation.setDeviceMetricsOverride", width=WIDTH, height=HEIGHT + BAR,
                         deviceScaleFactor=1, mobile=False)
-        self.tools.call("Page.addScriptToEvaluateOnNewDocument", source=PAGE_PROBES)
+        self.tools.call("Page.addScriptToEvaluateOnNewDocument", source=PAGE_PROBES + script)
         self.tools.call("Page.navigate", url=self.address + query)
 
     def stop(self):
@@ -314,22 +316,27 @@ def run(arguments, workdir):
         print("frames: %d; time in the game's frame: median %.2f ms, p99 %.2f ms; between frames: "
               "median %.2f ms, p99 %.2f ms" % (len(work), percentile(work, 0.5), percentile(work, 0.99),
                                                 percentile(gaps, 0.5), percentile(gaps, 0.99)))
-        errors = page.console_errors()
-        if errors:
-            raise Failure("the console shows errors: " + " | ".join(errors[:5]))
+        expect_no_console_errors(page)
     finally:
         page.stop()
 
 
-def main():
+def expect_no_console_errors(page):
+    errors = page.console_errors()
+    if errors:
+        raise Failure("the console shows errors: " + " | ".join(errors[:5]))
+
+
+def run_page_test(run, usage, prefix):
+    """The command line WEB_DIR GLYPHS [CHROMIUM] of a page test, `run` in
+    a work folder that keeps every screenshot of a failed run."""
     if len(sys.argv) not in (3, 4):
-        print(__doc__, file=sys.stderr)
+        print(usage, file=sys.stderr)
         return 2
     arguments = argparse.Namespace(web_dir=sys.argv[1], glyphs=sys.argv[2],
                                    chromium=sys.argv[3] if len(sys.argv) == 4 else "chromium")
-    # The work folder keeps every screenshot of a failed run.
-    return e2e.run_in_workdir(run, arguments, "vantar-web-", failures=(Failure, ConnectionError, RuntimeError))
+    return e2e.run_in_workdir(run, arguments, prefix, failures=(Failure, ConnectionError, RuntimeError))
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_page_test(run, __doc__, "vantar-web-"))

@@ -11,10 +11,19 @@ as the shortcut starts it, prompt answered, shows the title's texts; a
 click starts the match, the racket follows the mouse, the arrows move the
 camera; all of it recorded with --record and --trace, and Escape ends it
 with status 0. The native vantar-sim replays the journal to the very same
-trace. On a driver without OpenGL 3.3 the game says so as on Linux. The
-silent uninstaller then leaves nothing of the game.
+trace. On a driver without OpenGL 3.3 the game says so as on Linux.
+Started from another folder the game still finds its data (the title's
+texts), and a journal named without a folder goes where it was started,
+where a second game naming it is refused;
+without its font it names the font on stderr and in a box. In a console,
+`vantar.exe --nope` leaves 2 in %errorlevel%, and `/?` prints the help.
+The silent uninstaller then leaves nothing of the game. Installed into a
+folder of the user's choice and run again, the installer updates that
+folder: one folder, one entry, and its uninstaller leaves nothing.
 """
 import os
+import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -92,16 +101,7 @@ def play(xvfb, wine, arguments, workdir):
                     options=[os.path.join(wine.folder, "vantar.exe"), "--record", windows_path(journal),
                              "--trace", windows_path(trace)])
     try:
-        window = e2e.open_game_window(xvfb)
-        # Under a bare X server wine's window does not take the keyboard by
-        # itself (a window manager would give it).
-        xvfb.xdotool("windowfocus", "--sync", window)
-        first = e2e.wait_for("the title screen", lambda: (lambda shot: shot if e2e.shows(
-            texts, shot, e2e.TITLE_TEXTS[0]) else None)(e2e.screenshot(xvfb)), seconds=20)
-        for entry in e2e.TITLE_TEXTS:
-            wrong = e2e.read_text(texts, first, entry)
-            if wrong:
-                raise e2e.Failure("the title screen does not show " + wrong)
+        title_shown(xvfb, texts, e2e.open_game_window(xvfb))
 
         # The pointer is not put anywhere first: in relative mode a jump of
         # the pointer is a movement, which would carry the racket off.
@@ -129,6 +129,93 @@ def play(xvfb, wine, arguments, workdir):
     finally:
         game.stop()
     return journal, trace
+
+
+def title_shown(xvfb, texts, window):
+    """The title screen with every one of its texts."""
+    # Under a bare X server wine's window does not take the keyboard by
+    # itself (a window manager would give it).
+    xvfb.xdotool("windowfocus", "--sync", window)
+    first = e2e.wait_for("the title screen", lambda: (lambda shot: shot if e2e.shows(
+        texts, shot, e2e.TITLE_TEXTS[0]) else None)(e2e.screenshot(xvfb)), seconds=20)
+    for entry in e2e.TITLE_TEXTS:
+        wrong = e2e.read_text(texts, first, entry)
+        if wrong:
+            raise e2e.Failure("the title screen does not show " + wrong)
+
+
+def from_elsewhere(xvfb, wine, arguments, workdir):
+    """Started in another folder, as from a console there: the data beside
+    vantar.exe, the journal named without a folder where it was started."""
+    folder = os.path.join(workdir, "elsewhere")
+    os.mkdir(folder)
+    game = e2e.Game(wine.env, "wine", workdir, cwd=folder,
+                    options=[os.path.join(wine.folder, "vantar.exe"), "--record", "here.journal"])
+    try:
+        title_shown(xvfb, e2e.Texts(arguments.glyphs), e2e.open_game_window(xvfb))
+        # A second game naming the journal the first one writes is refused
+        # at once.
+        second = subprocess.run(["wine", os.path.join(wine.folder, "vantar.exe"), "--record", "here.journal"],
+                                cwd=folder, env=wine.env, capture_output=True, text=True, timeout=60)
+        refusal = "vantar: the journal here.journal is already being written by another vantar\n"
+        if second.returncode != 1 or second.stderr != refusal:
+            raise e2e.Failure("a second game on the same journal: status %d, %r" % (second.returncode, second.stderr))
+        e2e.escape(xvfb, game, "started from another folder")
+    finally:
+        game.stop()
+    if game.stderr():
+        raise e2e.Failure("started from another folder the game said %r" % game.stderr())
+    if not os.path.isfile(os.path.join(folder, "here.journal")):
+        raise e2e.Failure("the journal named without a folder is not in the folder the game was started in")
+    if os.path.exists(os.path.join(wine.folder, "here.journal")):
+        raise e2e.Failure("the journal named without a folder went beside the game")
+
+
+FONT = os.path.join("data", "fonts", "DejaVuSansMono.ttf")
+
+
+def without_font(xvfb, wine, workdir):
+    """The font removed: one line naming it, the same in a box, and the game
+    goes on without its texts."""
+    font = os.path.join(wine.folder, FONT)
+    kept = os.path.join(workdir, "font.ttf")
+    shutil.move(font, kept)
+    game = e2e.Game(wine.env, "wine", workdir, cwd=workdir, options=[os.path.join(wine.folder, "vantar.exe")])
+    try:
+        e2e.open_game_window(xvfb)
+        box = e2e.wait_for("the box naming the missing font", lambda: xvfb.viewable_window_named("VANTAR"),
+                           seconds=20)
+        xvfb.xdotool("windowfocus", "--sync", box)
+        xvfb.xdotool("key", "Return")
+        e2e.wait_for("the box to close", lambda: xvfb.window_named("VANTAR") is None)
+        window = e2e.wait_for("the game window", lambda: xvfb.viewable_window_named("vantar"))
+        xvfb.xdotool("windowfocus", "--sync", window)
+        e2e.escape(xvfb, game, "without the font")
+    finally:
+        game.stop()
+        shutil.move(kept, font)
+    line = "vantar: cannot read data/fonts/DejaVuSansMono.ttf: the texts stay invisible\n"
+    if game.stderr() != line:
+        raise e2e.Failure("without the font the game said %r, not %r" % (game.stderr(), line))
+
+
+def console_status(wine, workdir):
+    """In a console, as a player types: the status of a bad command line in
+    %errorlevel%, and /? the help."""
+    game = windows_path(os.path.join(wine.folder, "vantar.exe"))
+    typed = ('"%s" --nope\r\necho status=%%errorlevel%%\r\n"%s" /?\r\necho status=%%errorlevel%%\r\nexit\r\n'
+             % (game, game))
+    # From a file: wine's cmd loses what follows the first line of a pipe.
+    commands = os.path.join(workdir, "typed.txt")
+    with open(commands, "w") as f:
+        f.write(typed)
+    with open(commands) as f:
+        result = subprocess.run(["wine", "cmd"], stdin=f, env=wine.env, cwd=workdir, capture_output=True,
+                                timeout=120)
+    said = result.stdout.decode(errors="replace") + result.stderr.decode(errors="replace")
+    statuses = re.findall(r"status=(\d+)", said)
+    if statuses != ["2", "0"] or "usage: vantar" not in said or "--record FILE   write a journal" not in said:
+        raise e2e.Failure("in the console --nope and /? gave the statuses %s and printed %r" % (statuses, said))
 
 
 def same_trace(arguments, journal, trace):
@@ -173,15 +260,36 @@ def without_opengl_33(xvfb, wine):
             process.wait()
 
 
-def uninstall(wine):
-    result = wine.run(os.path.join(wine.folder, "uninstall.exe"), "/S")
+def uninstall(wine, folder=None):
+    folder = folder or wine.folder
+    result = wine.run(os.path.join(folder, "uninstall.exe"), "/S")
     if result.returncode != 0:
         raise e2e.Failure("the uninstaller ended with status %d" % result.returncode)
-    left = [path for path in (wine.folder, wine.shortcut) if os.path.exists(path)]
+    left = [path for path in (folder, wine.shortcut) if os.path.exists(path)]
     if left:
         raise e2e.Failure("the uninstaller left %s" % ", ".join(left))
     if wine.registered() is not None:
         raise e2e.Failure("the uninstaller left the entry in the installed programs")
+
+
+def update_in_own_folder(wine, setup):
+    """Installed with /D into a folder of the user's, then run again without
+    it: the update goes into that folder, and the entry stays the one."""
+    chosen = os.path.join(wine.prefix, "drive_c", "Games", "VANTAR")
+    if wine.run(setup, "/S", r"/D=C:\Games\VANTAR").returncode != 0:
+        raise e2e.Failure("the installer into C:\\Games\\VANTAR failed")
+    # A file lost since: the update puts it back where the game is.
+    os.remove(os.path.join(chosen, "data", "field.x"))
+    if wine.run(setup, "/S").returncode != 0:
+        raise e2e.Failure("the installer run again failed")
+    if os.path.exists(wine.folder):
+        raise e2e.Failure("the update went into the default folder %s" % wine.folder)
+    if not os.path.isfile(os.path.join(chosen, "data", "field.x")):
+        raise e2e.Failure("the update did not go into the folder the game was installed to")
+    entry = wine.registered() or ""
+    if len(re.findall(r"InstallLocation\s+REG_SZ\s+C:\\Games\\VANTAR\s*$", entry, re.M | re.I)) != 1:
+        raise e2e.Failure("after the update the installed programs' entry is %r" % entry)
+    uninstall(wine, chosen)
 
 
 def main():
@@ -202,14 +310,20 @@ def main():
             journal, trace = play(xvfb, wine, arguments, workdir)
             same_trace(arguments, journal, trace)
             without_opengl_33(xvfb, wine)
+            from_elsewhere(xvfb, wine, arguments, workdir)
+            without_font(xvfb, wine, workdir)
+            console_status(wine, workdir)
             uninstall(wine)
+            update_in_own_folder(wine, arguments.setup)
         except e2e.Failure as failure:
             print("FAIL: %s" % failure)
             return 1
         finally:
             wine.stop()
             xvfb.stop()
-    print("installed, played, recorded and traced, replayed by vantar-sim, refused without OpenGL 3.3, uninstalled")
+    print("installed, played, recorded and traced, replayed by vantar-sim, refused without OpenGL 3.3, started "
+          "from another folder, named its missing font, gave its status to the console, uninstalled; updated "
+          "in its own folder and uninstalled from there")
     return 0
 
 
