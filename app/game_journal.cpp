@@ -139,10 +139,13 @@ bool createGameJournalFiles()
 {
     if (!gameJournal.recordPath.empty()) {
         if (!openLineFile(gameJournal.record)) return false;
-        // A networked match's header waits for the host's seed.
+        // A networked match's header waits for the host's seed; the replay
+        // of one is written again as what it is.
         if (!gameJournal.networked) {
             char line[JournalLineCapacity];
-            appendLine(gameJournal.record, line, formatJournalHeader(line, gameJournal.seed));
+            appendLine(gameJournal.record, line,
+                       gameJournal.replayingTwoPlayers ? formatTwoPlayerHeader(line, gameJournal.seed)
+                                                       : formatJournalHeader(line, gameJournal.seed));
             writePendingLines(gameJournal.record);
         }
     }
@@ -212,6 +215,10 @@ bool readTwoPlayerReplay(JournalTick readings[2])
     const TwoReadings& pair = gameJournal.replayPairs[gameJournal.replayNext++];
     readings[0] = pair.readings[0];
     readings[1] = pair.readings[1];
+    if (gameJournal.record.file) {
+        char line[JournalLineCapacity];
+        appendLine(gameJournal.record, line, formatTwoPlayerTick(line, readings));
+    }
     return true;
 }
 

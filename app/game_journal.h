@@ -71,8 +71,8 @@ void beginTwoPlayerJournal(unsigned seed);
 void journalConfirmedTick(const JournalTick readings[2], const int* soundSlots, const int* soundVolumes,
                           int soundCount, const GameState& after);
 // The next tick of a version 2 journal being replayed: false at its end or
-// with Escape held on the real keyboard. The tick's lines then go out with
-// endTick as in any replay.
+// with Escape held on the real keyboard. A recorded journal gets it as its
+// next line; the tick's lines then go out with endTick as in any replay.
 bool readTwoPlayerReplay(JournalTick readings[2]);
 // After the tick's phase step: its line of the trace; then the tick's lines
 // go out, one write to each file, so that the files on disk always end with

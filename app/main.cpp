@@ -121,6 +121,11 @@ int main(int argc, char** argv)
             const char* value = argv[++i];
             if (std::strcmp(argument, "--join") == 0) {
                 if (net.role != NetRole::None) return badUsage("--host and --join: give one of them");
+                char code[RoomCodeCapacity];
+                if (!readRoomCode(value, code))
+                    return badUsage("--join takes a room code: " + std::to_string(RoomCodeShortest) + " to " +
+                                    std::to_string(RoomCodeLongest) + " of the letters and digits " +
+                                    RoomCodeAlphabet);
                 net.role = NetRole::Guest;
                 net.roomCode = value;
             } else if (std::strcmp(argument, "--relay") == 0) {
@@ -129,7 +134,8 @@ int main(int argc, char** argv)
             } else {
                 long long delay = 0;
                 if (!parseWholeNumber(value, 0, MaxInputDelay, &delay))
-                    return badUsage("--input-delay takes a whole number of ticks from 0 to 30");
+                    return badUsage("--input-delay takes a whole number of ticks from 0 to " +
+                                    std::to_string(MaxInputDelay));
                 net.inputDelay = static_cast<int>(delay);
             }
             continue;

@@ -349,8 +349,10 @@ void netPoll(NetSession& s, long long nowMs)
 
 void netSetReady(NetSession& s, long long nowMs)
 {
-    if (!s.paired || s.localReady || netEnded(s)) return;
+    // A press before the other player is there counts once they come.
+    if (s.localReady || netEnded(s) || s.state == NetState::Off) return;
     s.localReady = true;
+    if (!s.paired) return;
     s.lastLobbyMs = nowMs;
     sendLobby(s);
     if (s.peerReady) begin(s);

@@ -46,7 +46,7 @@ constexpr int DefaultInputDelay = 2;
 // Silence after which the other player counts as gone, and how long a guest
 // looks for a host that does not answer.
 constexpr long long NetSilenceMs = 1500;
-constexpr long long NetNoHostMs = 15000;
+constexpr long long NetNoHostMs = 30000;
 constexpr long long NetLobbyPeriodMs = 250;
 // Ticks between the hashes of the confirmed state: one a second.
 constexpr long NetHashPeriod = 50;
@@ -113,7 +113,8 @@ bool netStart(NetSession& session, const NetOptions& options, char* error, std::
 // Handles what has arrived and the time-outs; `nowMs` is the game's clock.
 // Called once a frame in every phase.
 void netPoll(NetSession& session, long long nowMs);
-// The local player pressed the left button on the title.
+// The local player pressed the left button on the title (before the other
+// player is there too: it counts once they are).
 void netSetReady(NetSession& session, long long nowMs);
 // The state's line for the title or the banner: our own texts, with the
 // room code and version the session checked. Never text from the network

@@ -14,9 +14,9 @@ namespace {
 
 constexpr long FrameMs = 20;
 
-// A side with a full window of guessed ticks in a rally: the other side's
-// inputs stopped at tick 2, and the guess (the centred cursor) is wrong for
-// every tick after.
+// A side with a full window of guessed ticks in a rally: after 400 ticks of
+// play the other side's inputs stop coming, and the side runs on guessing
+// until the window is full.
 Rollback prepared;
 Rollback working;
 
@@ -41,9 +41,11 @@ void rollbackWholeWindow(benchmark::State& state)
     prepareFullWindow(streams);
     long reran = 0;
     for (auto _ : state) {
+        // The copy of the side (45 kB) is measured too: the figure is the
+        // rollback's and a little more.
         working = prepared;
-        // The other side's real input for the oldest guessed tick differs:
-        // every tick of the window runs again.
+        // The other side's real input for the oldest guessed tick differs
+        // from the guess: every tick of the window runs again.
         const long oldest = working.remoteFrontier;
         addRemoteInput(working, oldest, JournalTick{470, 240, 0});
         advanceRollback(working);

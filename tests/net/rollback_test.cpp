@@ -182,3 +182,52 @@ TEST(TwoPlayerTick, EachRacketFollowsItsOwnPlayersMouseAndTheComputerIsOff)
 }
 
 }  // namespace
+
+namespace {
+
+int heardPlays = 0;
+int countPlay(int, int)
+{
+    ++heardPlays;
+    return 1;
+}
+// A tick that makes a sound every time it runs.
+void soundingTick(const JournalTick inputs[2])
+{
+    DSplay(SoundHit, 60 + inputs[1].x % 10);
+}
+
+long wrongConfirmedSounds = 0;
+void checkConfirmedSound(void*, long tick, const RollbackTick& run, const MatchSnapshot&)
+{
+    if (run.soundCount != 1 || run.soundVolume[0] != 60 + (401 + static_cast<int>(tick)) % 10) ++wrongConfirmedSounds;
+}
+
+// However often a tick runs again, its sound is heard once, and the trace
+// has the confirmed run's.
+TEST(Rollback, ATickRunAgainIsNotHeardTwice)
+{
+    const SoundLibrary kept = soundLibrary;
+    soundLibrary = SoundLibrary{};
+    soundLibrary.DSplay = countPlay;
+    heardPlays = 0;
+    static Rollback r;
+    r.confirm = checkConfirmedSound;
+    r.playSounds = true;
+    startStreamMatch(1);
+    startRollback(r, 0, 0, soundingTick);
+    // Ten ticks guessed, then the other side's inputs, all different from
+    // the guess, one at a time: every tick runs again after each.
+    for (int t = 0; t < 10; ++t) ASSERT_TRUE(addLocalReading(r, JournalTick{400, 300, 0}));
+    for (int t = 0; t < 10; ++t) {
+        addRemoteInput(r, t, JournalTick{401 + t, 300, 0});
+        advanceRollback(r);
+    }
+    EXPECT_EQ(r.confirmed, 10);
+    EXPECT_GE(r.ticksRerun, 45);
+    EXPECT_EQ(heardPlays, 10);
+    EXPECT_EQ(wrongConfirmedSounds, 0);
+    soundLibrary = kept;
+}
+
+}  // namespace

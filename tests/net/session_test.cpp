@@ -186,6 +186,22 @@ TEST_F(SessionTest, HostAndGuestMeetAndPlayTheSameMatchOverAnyLink)
     }
 }
 
+TEST_F(SessionTest, APressBeforeTheOtherPlayerIsThereCountsOnceTheyAre)
+{
+    ASSERT_TRUE(start(0, NetRole::Host, nullptr));
+    frame({0});
+    use(0);
+    netSetReady(sessions[0], now);
+    EXPECT_STREQ(netStateText(sessions[0]), ("room " + std::string(sessions[0].roomCode) + " - waiting for your opponent").c_str());
+    ASSERT_TRUE(start(1, NetRole::Guest, sessions[0].roomCode));
+    ASSERT_TRUE(framesUntil({0, 1}, [&] { return sessions[1].state == NetState::OtherThere; }));
+    EXPECT_FALSE(sessions[0].begun) << "the guest has not pressed yet";
+    EXPECT_STREQ(netStateText(sessions[0]), "your opponent is here - waiting for them to be ready");
+    use(1);
+    netSetReady(sessions[1], now);
+    ASSERT_TRUE(framesUntil({0, 1}, [&] { return sessions[0].begun && sessions[1].begun; }));
+}
+
 TEST_F(SessionTest, AThirdPlayerAndAnotherVersionAreRefused)
 {
     meetAndBegin();
@@ -218,7 +234,8 @@ TEST_F(SessionTest, StartingFailsWithAMessageNamingTheRelayOrTheCode)
     EXPECT_NE(error.find("room code"), std::string::npos) << error;
     // A room nobody hosts.
     ASSERT_TRUE(start(1, NetRole::Guest, "K7PQ3MX"));
-    ASSERT_TRUE(framesUntil({1}, [&] { return sessions[1].state == NetState::NoHost; }, 1000));
+    ASSERT_TRUE(framesUntil({1}, [&] { return sessions[1].state == NetState::NoHost; }, 2000));
+    EXPECT_GE(now - 1000, NetNoHostMs);
 }
 
 TEST_F(SessionTest, TheOtherPlayerLeavingEndsTheMatchOnTheOtherSide)

@@ -68,9 +68,9 @@ PAGE_PROBES = """
 class Page:
     """The served build, a headless Chromium on it and the DevTools link."""
 
-    def __init__(self, web_dir, chromium, workdir, script="", query=""):
-        """`script` runs before the page's own, after the probes; `query`
-        follows the page's address."""
+    def __init__(self, web_dir, chromium, workdir, query="", script=""):
+        """`query` follows the page's address; `script` runs before the
+        page's own, after the probes."""
         self.workdir = workdir
         self.shots = 0
         self.server = subprocess.Popen([sys.executable, os.path.join(REPO_ROOT, "web", "serve.py"), web_dir, "0"],
