@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Builds VANTAR for the browser: the page (index.html, vantar.js, vantar.wasm,
 # vantar.data, the game's data and font, and nats.js, the NATS client) into
-# build-web/, and vantar-sim
-# for node beside CMake's files in build-web/cmake/. Installs what is
-# missing first, and builds the static WebAssembly libraries once
-# (scripts/web_prefix.sh keeps them in a cache folder).
+# build-web/, and vantar-sim for node beside CMake's files in
+# build-web/cmake/. Installs what is missing first, and builds the static
+# WebAssembly libraries once (scripts/web_prefix.sh keeps them in a cache
+# folder).
 #
 #   scripts/web.sh           build
 #   scripts/web.sh --serve   build, then serve the page on http://127.0.0.1:8000/

@@ -28,7 +28,6 @@ file(WRITE ${CMAKE_BINARY_DIR}/audio_functions.rsp
 # The page starts a networked match itself (app/main_browser.cpp's
 # vantarPageStartNet, called through ccall) once it holds its connection to
 # the relay.
-target_link_libraries(vantar PRIVATE vantar_net vantar_relay)
 target_link_options(vantar PRIVATE ${preload} @${CMAKE_BINARY_DIR}/audio_functions.rsp
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
   -sEXPORTED_RUNTIME_METHODS=ccall)
