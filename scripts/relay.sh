@@ -32,7 +32,7 @@ if [ -z "$server" ]; then
   server=/usr/sbin/nats-server
 fi
 
-folder=$(mktemp -d "${TMPDIR:-/tmp}/vantar-relay.XXXXXX")
+folder=$(mktemp -d -t vantar-relay.XXXXXX)
 trap 'rm -rf "$folder"' EXIT
 # A match's messages are under 512 bytes: a small max_payload keeps anyone
 # else's traffic small too. The WebSocket listener is plain ws:// (a page

@@ -25,8 +25,8 @@ struct NatsServer {
 
 // Starts one (NATS_SERVER names the program, else the PATH's); false when it reports no port within 20 s.
 inline bool startNatsServer(NatsServer& server) {
-    char pattern[] = "/tmp/vantar-nats-XXXXXX";
-    if (!mkdtemp(pattern)) return false;
+    std::string pattern = (std::filesystem::temp_directory_path() / "vantar-nats-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) return false;
     server.folder = pattern;
     const char* program = std::getenv("NATS_SERVER");
     if (!program) program = "nats-server";
