@@ -11,6 +11,9 @@ extern WindowHandle gameWindow;  // NoWindow until the window is made
 
 struct FrameClock {
     std::uint32_t lastFrameTime;  // when the previous frame's wait ended
+    // The wait spins the whole slot and never sleeps, as the game first
+    // paced its frames: VANTAR_FRAME_WAIT=spin, to measure against.
+    bool spinsWholeSlot;
 };
 
 struct SpeedMeter {

@@ -168,6 +168,8 @@ bool startUp()
         reportUnreadable("./data/kako.wav", "the strikes and rebounds make no sound");
     if (!DSload("./data/kago.wav", SoundGoal) && playing) reportUnreadable("./data/kago.wav", "the goals make no sound");
     timeBeginPeriod(1);
+    const char* frameWait = std::getenv("VANTAR_FRAME_WAIT");
+    frameClock.spinsWholeSlot = frameWait && std::strcmp(frameWait, "spin") == 0;
     showCursor(false);
     setCursorPos(CursorCentreX, CursorCentreY);
     enterTitle();
@@ -239,6 +241,10 @@ void tickFrame()
 
 void waitFrameSlot()
 {
+    // The sleep ends a little early and the spin ends on the millisecond:
+    // the frames begin as they did when the wait spun the whole slot, and
+    // the processor is free for the rest of the desktop meanwhile.
+    if (!frameClock.spinsWholeSlot) sleepUntilNear(frameClock.lastFrameTime, FramePeriod);
     // Unsigned differences: the wrap of the millisecond count after 2^32 ms
     // neither stalls nor skips the wait.
     while (timeGetTime() - frameClock.lastFrameTime < FramePeriod) {

@@ -26,8 +26,9 @@ int screenModeChosen();
 // 800 x 600 client area. False when either fails.
 bool createGameWindow(void* instance, int showCommand);
 // Seeds the generator, makes the graphics, meshes, fonts and sounds, raises
-// the timer resolution, hides and centres the cursor, enters the title
-// screen. False when the graphics start-up failed.
+// the timer resolution (and reads which frame wait to use), hides and
+// centres the cursor, enters the title screen. False when the graphics
+// start-up failed.
 bool startUp();
 // Passes of three message peeks and, while the game window is in front, one
 // tick, until `running` is cleared. A pass in the background does not tick:
@@ -39,7 +40,9 @@ std::intptr_t handleWindowMessage(WindowHandle window, unsigned message, std::ui
 // One frame: the tick (runTick, app/tick.h), then the drawing, the wait for
 // the frame slot and the meter.
 void tickFrame();
-// Spins (never sleeps) until 20 ms have passed since the previous frame.
+// Waits until 20 ms have passed since the previous frame: sleeps most of
+// the slot and spins on the clock only its last stretch (or all of it, with
+// frameClock.spinsWholeSlot), so that the frame begins on the millisecond.
 void waitFrameSlot();
 // Counts one frame for the frames-per-second meter.
 void countFrame();

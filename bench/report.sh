@@ -102,6 +102,10 @@ python3 "$repo/bench/pacing/pacing.py" "$build/vantar" "$build/libframe_trace.so
 python3 "$repo/bench/pacing/pacing.py" "$build/vantar" "$build/libframe_trace.so" --cold-versus-warm --startups 8 \
   --answer-after 1.0 --fullscreen 1920x1080 --game-cpus "$game_cpus" --server-cpus "$server_cpus" >"$tmp/coldwarmfull"
 
+echo "measuring: the frame wait, sleeping and spinning, in turn, on processors $game_cpus" >&2
+python3 "$repo/bench/pacing/pacing.py" "$build/vantar" "$build/libframe_trace.so" --sleep-versus-spin --rounds 4 \
+  --seconds 20 --game-cpus "$game_cpus" --server-cpus "$server_cpus" >"$tmp/waits"
+
 echo "measuring: sound" >&2
 (cd "$tmp" && "$build/sound_latency" 100 >"$tmp/sound" 2>/dev/null)
 sound_median=$(sed -n 's/.*median \([0-9.]*\) ms.*/\1/p' "$tmp/sound")
@@ -199,6 +203,18 @@ for mark in slot present; do
   printf '| pacing, %s: share of %s intervals within 0.5 ms of 20 ms (load average %s) | %s%% | 99.9%% |\n' \
     "$what" "$(figure ${mark}_frames)" "$load" "$(figure ${mark}_within_half_ms_pct)"
 done
+for wait in sleep spin; do
+  what="sleep, then a spin of the last 2 ms (today)"
+  [ "$wait" = spin ] && what="a spin of the whole slot (VANTAR_FRAME_WAIT=spin)"
+  printf '| frame wait, %s; 4 rounds of 20 s of play in the window in turn with the other wait, 2 processors: share of %s slot intervals within 0.5 ms of 20 ms (lowest, highest round); p99 / max | %s%% (%s); %s / %s ms | 99.9%% |\n' \
+    "$what" "$(figure ${wait}_slot_frames "$tmp/waits")" "$(figure ${wait}_slot_within_half_ms_pct "$tmp/waits")" \
+    "$(awk -v name="${wait}_slot_within_half_ms_pct_rounds" '$1 == name { print $2 ", " $3 }' "$tmp/waits")" \
+    "$(figure ${wait}_slot_interval_p99_ms "$tmp/waits")" "$(figure ${wait}_slot_interval_max_ms "$tmp/waits")"
+  printf '| of which, processor time in play against the time played (median of the rounds): main thread / whole game | %s%% / %s%% | - |\n' \
+    "$(figure ${wait}_main_thread_cpu_pct "$tmp/waits")" "$(figure ${wait}_game_cpu_pct "$tmp/waits")"
+done
+printf '| frame wait: the main thread'"'"'s processor time in play, sleep over spin | %s | - |\n' \
+  "$(figure main_thread_cpu_ratio "$tmp/waits")"
 printf '| memory: peak resident size of the game after the pacing run | %s MiB | - |\n' \
   "$(python3 -c "print('%.1f' % ($(figure peak_rss_kb) / 1024))")"
 printf '| heap allocations per Play tick on the game thread, all / from our code | %s / %s | 0 from our code |\n' \

@@ -20,6 +20,8 @@ struct ScriptedPlatform {
     std::uint32_t clock;        // what timeGetTime answers
     std::uint32_t clockStep;    // added to the clock after each reading
     int timerPeriodDepth;       // timeBeginPeriod minus timeEndPeriod calls
+    int sleepCount;             // sleepUntilNear calls, and the last one's arguments
+    std::uint32_t sleptSince, sleptPeriod;
     WindowClass registeredClass;  // what registerWindowClass was given last
     // What createWindow was asked for last.
     const char* createdClassName;

@@ -21,3 +21,11 @@ unsigned timeEndPeriod(unsigned)
     --scripted.timerPeriodDepth;
     return 0;
 }
+
+void sleepUntilNear(std::uint32_t since, std::uint32_t period)
+{
+    // Reads no clock: a scripted wait counts its readings.
+    ++scripted.sleepCount;
+    scripted.sleptSince = since;
+    scripted.sleptPeriod = period;
+}

@@ -69,12 +69,24 @@ int cursorX = 0;
 int cursorY = 0;
 int cursorDisplayCount = 0;
 
+// The size the game asked its window for: the picture it draws, which the
+// window fits with its aspect kept whatever size it is given. The cursor
+// moves over that picture: a movement across the window's fitted picture is
+// the same movement across the game's, so that play feels the same in a
+// window of any size. What is left of a picture pixel carries over to the
+// next movement (counted in window units times the picture's side).
+int pictureWidth = 0;
+int pictureHeight = 0;
+long long movementLeftX = 0;
+long long movementLeftY = 0;
+
 void closeEverything()
 {
     if (sdlWindow) {
         SDL_SetRelativeMouseMode(SDL_FALSE);
         SDL_DestroyWindow(sdlWindow);
         sdlWindow = nullptr;
+        hearWindowSystemOut();
     }
     liveWindow = NoWindow;
     releasePromptWarmUp();
@@ -212,6 +224,29 @@ void releaseAllKeys()
     for (bool& key : down) key = false;
 }
 
+// The window's mouse movement, in its own units, as the picture's: scaled
+// by the side of the picture that fills the window (the other has bars).
+void moveCursor(int windowDx, int windowDy)
+{
+    int width = 0, height = 0;
+    SDL_GetWindowSize(sdlWindow, &width, &height);
+    long long pictureSide = pictureWidth, windowSide = width;
+    if (static_cast<long long>(width) * pictureHeight > static_cast<long long>(height) * pictureWidth) {
+        pictureSide = pictureHeight;
+        windowSide = height;
+    }
+    if (pictureSide <= 0 || windowSide <= 0) pictureSide = windowSide = 1;
+    auto move = [&](int delta, long long* left) {
+        const long long total = *left + delta * pictureSide;
+        long long step = total / windowSide;
+        if (total % windowSide < 0) --step;  // toward minus infinity: the rest stays in [0, windowSide)
+        *left = total - step * windowSide;
+        return static_cast<int>(step);
+    };
+    cursorX += move(windowDx, &movementLeftX);
+    cursorY += move(windowDy, &movementLeftY);
+}
+
 bool isOurWindow(Uint32 windowId) { return sdlWindow && liveWindow != NoWindow && windowId == SDL_GetWindowID(sdlWindow); }
 
 void postOnce(unsigned message)
@@ -263,8 +298,7 @@ void takeEvent(const SDL_Event& event)
         setKey(virtualKeyOfButton(event.button.button), event.type == SDL_MOUSEBUTTONDOWN);
         break;
     case SDL_MOUSEMOTION:
-        cursorX += event.motion.xrel;
-        cursorY += event.motion.yrel;
+        moveCursor(event.motion.xrel, event.motion.yrel);
         break;
     default:
         takeGamepadEvent(event);
@@ -272,14 +306,15 @@ void takeEvent(const SDL_Event& event)
     }
 }
 
-// Takes every event SDL has. A request to end the run closes the window,
-// as the window manager's close button does.
+// Takes every event SDL has. A request to end the run, or the window
+// destroyed by another program, closes the window, as the window manager's
+// close button does.
 void pumpEvents()
 {
     if (!videoStarted) return;
     SDL_Event event;
     while (SDL_PollEvent(&event)) takeEvent(event);
-    if (endRequest()) postOnce(WM_CLOSE);
+    if (endRequest() || windowDestroyedUnderGame()) postOnce(WM_CLOSE);
 }
 
 }  // namespace
@@ -345,7 +380,7 @@ WindowHandle createWindow(const char* className, const char* title, std::uint32_
     finishPromptWarmUp();
     if (!videoStarted || !windowProcedure || !className || windowClassName != className) return NoWindow;
     if (sdlWindow) return NoWindow;  // the game has one window
-    (void)style;                     // never resizable, no maximise: the SDL default for a plain window
+    (void)style;                     // the window manager's edges and maximise resize a window
 
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -354,7 +389,14 @@ WindowHandle createWindow(const char* className, const char* title, std::uint32_
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
 
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+    // On a desktop scaled above 100% the window is its size in the
+    // desktop's units, and its pixels are all the picture's (Wayland's
+    // output scale; Windows' per-monitor DPI, see the manifest).
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
+    pictureWidth = width;
+    pictureHeight = height;
+    // Any size: the picture is fitted to it, as in full screen.
+    if (!fullScreen) flags |= SDL_WINDOW_RESIZABLE;
     if (fullScreen) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         // SDL leaves the full screen to the window manager and makes the
@@ -372,6 +414,9 @@ WindowHandle createWindow(const char* className, const char* title, std::uint32_
     }
     sdlWindow = SDL_CreateWindow(title ? title : "", x, y, width, height, flags);
     if (!sdlWindow) return NoWindow;
+    // Smaller than a quarter of the picture would read nothing.
+    SDL_SetWindowMinimumSize(sdlWindow, (pictureWidth + 3) / 4, (pictureHeight + 3) / 4);
+    watchWindowDestruction(sdlWindow);
 
     liveWindow = SDL_GetWindowID(sdlWindow);
     if (liveWindow == NoWindow) {

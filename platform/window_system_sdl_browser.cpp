@@ -12,3 +12,8 @@ bool startVideoSubsystem() { return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; }
 // A page may lock the pointer only on a click: the page's script does, and
 // SDL reports the locked pointer's movement by itself.
 void capturePointer(bool) {}
+
+// The page's canvas is the page's own.
+void watchWindowDestruction(SDL_Window*) {}
+bool windowDestroyedUnderGame() { return false; }
+void hearWindowSystemOut() {}

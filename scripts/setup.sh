@@ -17,6 +17,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libgl1-mesa-dri libegl-mesa0
   xvfb xauth xdotool x11-utils imagemagick xfonts-base matchbox-window-manager
+  # a desktop's window manager, whose edges and maximise resize the window
+  openbox wmctrl
   # native Wayland: the compositor of the end-to-end test, and the program
   # SDL shows its message boxes with there
   weston zenity

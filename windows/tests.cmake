@@ -46,6 +46,8 @@ windows_test(app_tests
   SOURCES ${tests}/app/shell_fakes.cpp ${tests}/app/main_loop_test.cpp
   ${tests}/app/game_journal_test.cpp ${tests}/app/journal_reader_test.cpp ${tests}/app/tick_test.cpp LIBRARIES vantar_main_loop vantar_platform_scripted)
 windows_test(tick_pacer_tests SOURCES ${tests}/app/tick_pacer_test.cpp ${CMAKE_SOURCE_DIR}/app/tick_pacer.cpp)
+# The multimedia timer's sleep before the frame's spin.
+windows_test(timer_tests SOURCES ${tests}/platform/timer_test.cpp LIBRARIES vantar_platform_sdl)
 windows_test(loaders_test SOURCES ${tests}/loaders/bmp_test.cpp ${tests}/loaders/x_file_test.cpp
   ${tests}/loaders/graphics_loaders_test.cpp LIBRARIES vantar_render_loaders vantar_render_recording)
 windows_test(shipped_assets_test SOURCES ${tests}/loaders/shipped_assets_test.cpp LIBRARIES vantar_render_loaders)

@@ -11,6 +11,8 @@ and its frame rate in full screen.
   pacing.py GAME FRAME_TRACE_LIB --cold-versus-warm [--startups 5]
             [--answer-after 1.0] [--fullscreen WIDTHxHEIGHT] [--game-cpus 0,1]
             [--server-cpus 2]
+  pacing.py GAME FRAME_TRACE_LIB --sleep-versus-spin [--rounds 3] [--seconds 20]
+            [--game-cpus 0,1] [--server-cpus 2]
 
 The game runs from the repository root with bench/pacing's frame_trace
 preloaded (it notes the clock at each presented frame and around the
@@ -35,6 +37,13 @@ screen on each screen size, the two modes started in turn. With
 that find it filled, in the window or, with --fullscreen, the prompt answered
 Yes on a screen of that size. --answer-after holds the prompt open that long from the
 process start, as a person reading it would (not counted in a start-up).
+
+With --sleep-versus-spin a match in the window is played for SECONDS with
+the frame wait of today (a sleep, then a spin of its last stretch) and with
+the wait that spins the whole slot (VANTAR_FRAME_WAIT=spin), in turn
+--rounds times: for each wait the share of slot intervals within 0.5 ms of
+20 ms, and the processor time of the main thread and of the whole game
+against the time played.
 """
 import argparse
 import os
@@ -88,12 +97,14 @@ def pinned(cpus):
     return ["taskset", "-c", cpus] if cpus else []
 
 
-def run_game(arguments, workdir, name, session, screen=None, game=None, full=True):
+def run_game(arguments, workdir, name, session, screen=None, game=None, full=True, env_changes=None):
     """Runs the game (or `game`) once on its own Xvfb; `session` drives it
     once its window is up. With `screen` ("WxH") the server has that size, a
     window manager runs and the prompt is answered Yes; when not `full` the
     prompt is answered No, with no manager (which would stretch the window).
-    Returns the start instant and the trace."""
+    `env_changes` go into the game's environment; a session that takes two
+    arguments is also handed the game's process. Returns the start instant
+    and the trace."""
     trace = os.path.join(workdir, name + ".trace")
     if arguments.server_cpus:
         # The server and everything started to drive it inherit this.
@@ -101,7 +112,7 @@ def run_game(arguments, workdir, name, session, screen=None, game=None, full=Tru
     xvfb = e2e.Xvfb(screen) if screen else e2e.Xvfb()
     process = manager = None
     try:
-        env = dict(xvfb.env, LD_PRELOAD=arguments.trace_lib, VANTAR_FRAME_TRACE=trace)
+        env = dict(xvfb.env, LD_PRELOAD=arguments.trace_lib, VANTAR_FRAME_TRACE=trace, **(env_changes or {}))
         if arguments.game_cpus:
             env["LP_NUM_THREADS"] = str(len(arguments.game_cpus.split(",")))
         if screen and full:
@@ -117,7 +128,10 @@ def run_game(arguments, workdir, name, session, screen=None, game=None, full=Tru
             wait_for("the game window", settled(lambda: xvfb.viewable_window_named("vantar")), seconds=20)
         else:
             open_game_window(xvfb, 20)
-        session(xvfb)
+        if session.__code__.co_argcount == 2:
+            session(xvfb, process)
+        else:
+            session(xvfb)
         xvfb.xdotool("key", "Escape")
         if process.wait(30) != 0:
             raise Failure("%s: the game ended with status %d" % (name, process.returncode))
@@ -216,6 +230,69 @@ def steer(xvfb, seconds, marks):
     marks["end"] = time.monotonic_ns()
 
 
+def slot_figures(name, marks_of, marks, seconds):
+    """The intervals between the marks within the play, in ms, and the
+    share of them within 0.5 ms of 20 ms."""
+    played = [t for t in marks_of if marks["begin"] <= t <= marks["end"]]
+    intervals = [(b - a) / 1e6 for a, b in zip(played, played[1:])]
+    if len(intervals) < 100:
+        raise Failure("only %d %s marks in %d s of play" % (len(played), name, seconds))
+    within = sum(1 for i in intervals if abs(i - 20.0) <= 0.5)
+    return intervals, 100.0 * within / len(intervals)
+
+
+def processor_seconds(pid, thread=None):
+    """The processor time of a process (all its threads) or of one of its
+    threads so far."""
+    path = "/proc/%d/task/%d/stat" % (pid, thread) if thread else "/proc/%d/stat" % pid
+    with open(path) as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def sleep_versus_spin(arguments, workdir):
+    """The two frame waits in turn, the order swapped every round, on the
+    same processors, so that the machine's load falls on both alike."""
+    waits = {"sleep": {}, "spin": {"VANTAR_FRAME_WAIT": "spin"}}
+    figures = {wait: {"within": [], "intervals": [], "main": [], "game": []} for wait in waits}
+    for round_number in range(arguments.rounds):
+        order = ("sleep", "spin") if round_number % 2 == 0 else ("spin", "sleep")
+        for wait in order:
+            marks = {}
+            used = {}
+
+            def play(xvfb, process):
+                xvfb.xdotool("mousemove", "--sync", "400", "300")
+                e2e.press_left_button(xvfb)
+                time.sleep(2.0)  # past the START banner
+                begin = time.monotonic(), processor_seconds(process.pid, process.pid), processor_seconds(process.pid)
+                steer(xvfb, arguments.seconds, marks)
+                end = time.monotonic(), processor_seconds(process.pid, process.pid), processor_seconds(process.pid)
+                used["main"] = (end[1] - begin[1]) / (end[0] - begin[0])
+                used["game"] = (end[2] - begin[2]) / (end[0] - begin[0])
+
+            _, (_, _, slots, _) = run_game(arguments, workdir, "%s%d" % (wait, round_number), play,
+                                           env_changes=waits[wait])
+            intervals, within = slot_figures("slot", slots, marks, arguments.seconds)
+            mine = figures[wait]
+            mine["within"].append(within)
+            mine["intervals"] += intervals
+            mine["main"].append(used["main"])
+            mine["game"].append(used["game"])
+    for wait in waits:
+        mine = figures[wait]
+        print("%s_slot_frames %d" % (wait, len(mine["intervals"])))
+        print("%s_slot_within_half_ms_pct %.2f" % (wait, 100.0 * sum(1 for i in mine["intervals"]
+                                                                   if abs(i - 20.0) <= 0.5) / len(mine["intervals"])))
+        print("%s_slot_within_half_ms_pct_rounds %.2f %.2f" % (wait, min(mine["within"]), max(mine["within"])))
+        print("%s_slot_interval_p99_ms %.3f" % (wait, percentile(mine["intervals"], 0.99)))
+        print("%s_slot_interval_max_ms %.3f" % (wait, max(mine["intervals"])))
+        print("%s_main_thread_cpu_pct %.1f" % (wait, 100.0 * percentile(mine["main"], 0.5)))
+        print("%s_game_cpu_pct %.1f" % (wait, 100.0 * percentile(mine["game"], 0.5)))
+    print("main_thread_cpu_ratio %.2f" % (percentile(figures["sleep"]["main"], 0.5) /
+                                         percentile(figures["spin"]["main"], 0.5)))
+
+
 def pacing(arguments, workdir):
     marks = {}
 
@@ -229,17 +306,13 @@ def pacing(arguments, workdir):
     # "slot": where each frame's wait ended (the pacing itself); "present":
     # where each frame reached the window (the pacing plus the drawing).
     for name, marks_of in (("slot", slots), ("present", frames)):
-        played = [t for t in marks_of if marks["begin"] <= t <= marks["end"]]
-        intervals = [(b - a) / 1e6 for a, b in zip(played, played[1:])]
-        if len(intervals) < 100:
-            raise Failure("only %d %s marks in %d s of play" % (len(played), name, arguments.seconds))
-        within = sum(1 for i in intervals if abs(i - 20.0) <= 0.5)
+        intervals, within = slot_figures(name, marks_of, marks, arguments.seconds)
         print("%s_frames %d" % (name, len(intervals)))
         print("%s_interval_min_ms %.3f" % (name, min(intervals)))
         print("%s_interval_median_ms %.3f" % (name, percentile(intervals, 0.5)))
         print("%s_interval_p99_ms %.3f" % (name, percentile(intervals, 0.99)))
         print("%s_interval_max_ms %.3f" % (name, max(intervals)))
-        print("%s_within_half_ms_pct %.2f" % (name, 100.0 * within / len(intervals)))
+        print("%s_within_half_ms_pct %.2f" % (name, within))
     print("peak_rss_kb %d" % rss)
 
 
@@ -340,6 +413,8 @@ def main():
     parser.add_argument("--window-versus-full", metavar="SIZES", dest="screens",
                         help="comma-separated WIDTHxHEIGHT screens: window and full screen in turn on each")
     parser.add_argument("--rounds", type=int, default=3)
+    parser.add_argument("--sleep-versus-spin", action="store_true",
+                        help="the frame wait of today and the one that spins the whole slot, in turn")
     parser.add_argument("--answer-after", type=float, default=0.0, metavar="SECONDS",
                         help="answer the screen-mode prompt no sooner than SECONDS after the process start")
     arguments = parser.parse_args()
@@ -351,6 +426,8 @@ def main():
     try:
         if arguments.screens:
             window_versus_full(arguments, workdir)
+        elif arguments.sleep_versus_spin:
+            sleep_versus_spin(arguments, workdir)
         elif arguments.cold_versus_warm:
             cold_versus_warm(arguments, workdir)
         elif arguments.fullscreen:

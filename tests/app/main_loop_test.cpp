@@ -191,6 +191,25 @@ TEST_F(MainLoopTest, FrameSlotIsTwentyMillisecondsAcrossTheWrap)
     }
 }
 
+// The sleep comes before the spin and is told the slot; the reference wait
+// spins alone. Either way the wait ends on the same reading.
+TEST_F(MainLoopTest, FrameWaitSleepsBeforeItsSpinUnlessAskedToSpinAlone)
+{
+    for (bool spinOnly : {false, true}) {
+        SCOPED_TRACE(spinOnly);
+        SetUp();
+        frameClock = FrameClock{1000u, spinOnly};
+        scripted.clock = 1005u;
+        waitFrameSlot();
+        EXPECT_EQ(frameClock.lastFrameTime, 1021u);
+        EXPECT_EQ(scripted.sleepCount, spinOnly ? 0 : 1);
+        if (!spinOnly) {
+            EXPECT_EQ(scripted.sleptSince, 1000u);
+            EXPECT_EQ(scripted.sleptPeriod, 20u);
+        }
+    }
+}
+
 TEST_F(MainLoopTest, MeterPublishesEachWholeSecondAcrossTheWrap)
 {
     struct Case {

@@ -7,8 +7,10 @@ inherits it ignored, and a test without this would prove nothing).
                                     the screen-mode prompt (status 1, one line,
                                     the prompt's child gone), a SIGKILL at the
                                     prompt (its child ends by itself), each
-                                    signal in play (status 0, the journal and
-                                    trace whole); then the X server killed at
+                                    signal in play and the window destroyed by
+                                    another program in play (status 0, nothing
+                                    said, the journal and trace whole); then
+                                    the X server killed at
                                     the prompt, and in play three times, each
                                     on a server of its own (status 1, one
                                     line; in play the journal whole)
@@ -223,6 +225,10 @@ def x11(arguments, workdir):
         for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
             in_play_x11(xvfb, arguments, workdir, lambda game: game.process.send_signal(sig),
                         "%s in play" % sig.name, 0, None, timings)
+        # Another program destroys the window (a desktop tool): as its close
+        # button, with none of Xlib's lines about the window gone.
+        in_play_x11(xvfb, arguments, workdir, lambda game: xvfb.xdotool("windowclose", xvfb.window_named("vantar")),
+                    "the window destroyed in play", 0, None, timings)
     finally:
         xvfb.stop()
     server = e2e.Xvfb()

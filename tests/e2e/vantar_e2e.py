@@ -17,10 +17,25 @@ player would, the picture read from screenshots.
                                       nested in the Xvfb: prompt both ways, title,
                                       start, racket, focus, Escape (status 77, skipped,
                                       where weston cannot start)
+  vantar_e2e.py wayland-resize GAME GLYPHS
+                                      the window under weston moved and resized from
+                                      its corner: the picture fitted (77 as above)
+  vantar_e2e.py wayland-hidpi GAME GLYPHS
+                                      weston at an output scale of 2: the window 800x600
+                                      of its units, the picture filling its 1600x1200
+                                      pixels (77 as above)
   vantar_e2e.py fullscreen GAME GLYPHS [WM]
                                       prompt answered Yes under the window manager WM,
                                       or with none: the picture fills the screen,
                                       aspect kept
+  vantar_e2e.py idle GAME GLYPHS      in play at full speed the main thread sleeps out
+                                      most of each frame slot
+  vantar_e2e.py resize GAME GLYPHS WM the window under the desktop window manager WM,
+                                      resized and maximised: the picture fitted, the
+                                      racket following the mouse
+  vantar_e2e.py screens GAME GLYPHS
+                                      DISPLAY naming the second screen of two: the
+                                      prompt, the window and full screen there
   vantar_e2e.py close GAME CLOSER     closed like a window manager does: status 0
   vantar_e2e.py no-display GAME       no display named: status 1, one line on stderr
                                       saying so and what to do
@@ -30,6 +45,7 @@ is the text_glyphs helper, which says where the game's fonts put the ink of
 a text; the overlay's texts are read glyph by glyph against it.
 """
 import argparse
+import copy
 import itertools
 import os
 import re
@@ -76,13 +92,15 @@ def terminate(process):
 
 class Xvfb:
     """A server on a free display number, reset-free (every xdotool call is a
-    client; without -noreset the server resets when the last one leaves)."""
+    client; without -noreset the server resets when the last one leaves);
+    `more_screens` are the sizes of its screens after the first."""
 
-    def __init__(self, screen="1024x768"):
+    def __init__(self, screen="1024x768", more_screens=()):
         read_end, write_end = os.pipe()
+        screens = [option for number, size in enumerate((screen, *more_screens))
+                   for option in ("-screen", str(number), size + "x24")]
         self.process = subprocess.Popen(
-            ["Xvfb", "-noreset", "-nolisten", "tcp", "-displayfd", str(write_end),
-             "-screen", "0", screen + "x24"],
+            ["Xvfb", "-noreset", "-nolisten", "tcp", "-displayfd", str(write_end), *screens],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         number = b""
@@ -109,6 +127,12 @@ class Xvfb:
 
     def stop(self):
         terminate(self.process)
+
+    def on_screen(self, number):
+        """The same server as its screen `number` is reached (":N.1")."""
+        screen = copy.copy(self)
+        screen.env = dict(self.env, DISPLAY="%s.%d" % (self.display, number))
+        return screen
 
     def run(self, *command):
         result = subprocess.run(command, env=self.env, capture_output=True, text=True, timeout=10)
@@ -196,7 +220,7 @@ class Weston:
     BACKGROUND = (255, 0, 255)
     SOCKET = "vantar-test"
 
-    def __init__(self, xvfb, workdir):
+    def __init__(self, xvfb, workdir, scale=1):
         self.xvfb = xvfb
         runtime = os.path.join(workdir, "runtime")
         os.mkdir(runtime, 0o700)
@@ -210,7 +234,8 @@ class Weston:
         width, height = self.width, self.height = xvfb.size(xvfb.root())
         self.process = subprocess.Popen(
             ["weston", "--backend=x11-backend.so", "--socket=" + self.SOCKET, "--debug",
-             "--width=%d" % width, "--height=%d" % height, "--config=" + config, "--log=" + self.log],
+             "--width=%d" % (width // scale), "--height=%d" % (height // scale), "--scale=%d" % scale,
+             "--config=" + config, "--log=" + self.log],
             env=dict(xvfb.env, XDG_RUNTIME_DIR=runtime), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         # Its clients see only weston: the X server under it is not theirs.
         # Nor decorations, which libdecor draws where its plugin is
@@ -375,8 +400,9 @@ class Picture:
         return total / (3.0 * 255 * (right - left) * (bottom - top))
 
 
-def screenshot(xvfb, width=800, height=600):
-    result = subprocess.run(["import", "-window", "root", "-crop", "%dx%d+0+0" % (width, height),
+def screenshot(xvfb, width=800, height=600, left=0, top=0):
+    """The screen's part at (left, top) of that size."""
+    result = subprocess.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (width, height, left, top),
                              "+repage", "-depth", "8", "ppm:-"],
                             env=xvfb.env, capture_output=True, timeout=10)
     if result.returncode != 0:
@@ -519,26 +545,32 @@ def wait_for_play(shoot, texts, full_speed=FULL_SPEED_EXPECTED):
     return wait_for(what, lambda: (lambda shot: shot if shown(shot) else None)(quiet_screenshot(shoot)), seconds=15)
 
 
-def racket_centre(picture):
+def racket_centre(picture, fitted=(1.0, 0, 0)):
     """The centre of the player's racket: the red of its texture in the lower
-    part of the play picture (the computer's racket stays beyond the middle)."""
+    part of the play picture (the computer's racket stays beyond the middle),
+    in the shot's pixels; `fitted` is the play picture's scale and left and
+    top edges in it."""
+    scale, left, top = fitted
     xs = ys = n = 0
-    for y in range(340, 600):
-        for x in range(0, 800):
+    for y in range(int(top + 340 * scale), int(top + 600 * scale)):
+        for x in range(int(left), int(left + 800 * scale)):
             r, g, b = picture.at(x, y)
             if r > 150 and g < 80 and b < 80:
                 xs += x
                 ys += y
                 n += 1
-    if n < 200:
+    if n < 200 * scale * scale:
         raise Failure("no racket in the lower picture (%d red pixels)" % n)
     return xs / n, ys / n
 
 
-def racket_follows_mouse(xvfb, shoot, shot):
+def racket_follows_mouse(xvfb, shoot, shot, fitted=(1.0, 0, 0)):
     """The mouse moved right, left and up: the racket follows it on the
-    screen, from where it is in `shot`."""
-    x0, y0 = racket_centre(shot)
+    screen, from where it is in `shot`, by as many of the screen's pixels
+    as in the 800x600 window whatever the picture's scale (`fitted`, as
+    racket_centre takes it)."""
+    racket_centre_in = lambda picture: racket_centre(picture, fitted)  # noqa: E731
+    x0, y0 = racket_centre_in(shot)
     for dx, dy, what in ((80, 0, "right"), (-160, 0, "left"), (0, -40, "up")):
         xvfb.xdotool("mousemove_relative", "--", str(dx), str(dy))
         # A game slowed by a loaded machine (wine's most of all) may show
@@ -547,7 +579,7 @@ def racket_follows_mouse(xvfb, shoot, shot):
         deadline = time.monotonic() + 1.0
         while True:
             time.sleep(0.1)
-            x1, y1 = racket_centre(shoot())
+            x1, y1 = racket_centre_in(shoot())
             step = {"right": x1 - x0, "left": x0 - x1, "up": y0 - y1}[what]
             if step >= 15 or time.monotonic() > deadline:
                 break
@@ -557,7 +589,7 @@ def racket_follows_mouse(xvfb, shoot, shot):
         # The racket may still be on its way: the next movement starts from
         # where it comes to rest.
         time.sleep(0.2)
-        x0, y0 = racket_centre(shoot())
+        x0, y0 = racket_centre_in(shoot())
 
 
 def far_edge(picture):
@@ -713,9 +745,11 @@ def strike_disk(xvfb, shoot):
     wait_for("the struck disk to move the picture", picture_moves)
 
 
-def cpu_seconds(process):
-    """The processor time the process has used so far, all its threads."""
-    with open("/proc/%d/stat" % process.pid) as stat:
+def cpu_seconds(process, main_thread=False):
+    """The processor time the process has used so far, all its threads or
+    its main thread alone."""
+    path = "/proc/%d/task/%d/stat" % (process.pid, process.pid) if main_thread else "/proc/%d/stat" % process.pid
+    with open(path) as stat:
         fields = stat.read().rsplit(")", 1)[1].split()
     # utime and stime, the 14th and 15th fields, counted from the state (3rd).
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
@@ -752,6 +786,34 @@ def stands_still_in_background(game, shoot, lose_focus, regain_focus, while_stil
         raise Failure("the game ended, status %d" % game.process.returncode)
 
 
+def idle(arguments, workdir):
+    """In play, at full speed, the main thread's processor time over three
+    seconds is under 30% of them: the frame wait sleeps most of its slot.
+    Its own work takes under a tenth (the software renderer's threads do the
+    drawing); spinning the whole slot kept it busy well over half the time,
+    on a loaded machine too, where the spin is cut off by other threads."""
+    texts = Texts(arguments.glyphs)
+    xvfb = Xvfb()
+    game = None
+    try:
+        game, window = start_game(xvfb, arguments, workdir)
+        wait_for("the title screen", lambda: shows(texts, screenshot(xvfb), TITLE_TEXTS[0]))
+        press_left_button(xvfb)
+        wait_for_play(lambda: screenshot(xvfb), texts)
+        before, began = cpu_seconds(game.process, main_thread=True), time.monotonic()
+        for step in range(6):
+            xvfb.xdotool("mousemove_relative", "--", "20" if step % 2 else "-20", "0")
+            time.sleep(0.5)
+        busy = (cpu_seconds(game.process, main_thread=True) - before) / (time.monotonic() - began)
+        if busy >= 0.3:
+            raise Failure("in play the main thread was busy %.0f%% of the time" % (100 * busy))
+        escape(xvfb, game, "in play")
+    finally:
+        if game:
+            game.stop()
+        xvfb.stop()
+
+
 def open_other_window(xvfb):
     """Another program's small window, beside the game's."""
     return subprocess.Popen(["xmessage", "-title", "other window", "-geometry", "+820+620", "other window"],
@@ -764,10 +826,10 @@ def focus_other_window(xvfb):
     xvfb.xdotool("windowfocus", "--sync", box)
 
 
-def start_window_manager(xvfb, manager):
-    """A small window manager (matchbox's options) on the server, once it
-    has said that it manages the screen."""
-    process = subprocess.Popen([manager, "-use_titlebar", "no", "-use_cursor", "no"],
+def start_window_manager(xvfb, manager, options=("-use_titlebar", "no", "-use_cursor", "no")):
+    """A window manager on the server (by default matchbox, with its
+    options), once it has said that it manages the screen."""
+    process = subprocess.Popen([manager, *options],
                                env=xvfb.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     wait_for("the window manager", lambda: "_NET_SUPPORTING_WM_CHECK" in xvfb.run("xprop", "-root"))
     return process
@@ -869,6 +931,33 @@ def misplaced_scaled_title(texts, shot):
     return None
 
 
+def misfitted_title(shot):
+    """None when the title picture fills the shot with its aspect kept,
+    else what is wrong: the table reaches both sides of the picture at its
+    bottom row, and around the picture all is black."""
+    width, height = shot.width, shot.height
+    scale, left, top = scaled_picture(width, height)
+    row = round(top + 590 * scale)
+    lit = [x for x in range(width) if sum(shot.at(x, row)) > 60]
+    if not lit or abs(lit[0] - left) > 3 or abs(lit[-1] + 1 - (width - left)) > 3:
+        return "the picture's bottom row spans %s, not %.0f to %.0f" % (
+            (lit[0], lit[-1] + 1) if lit else None, left, width - left)
+    lit_column = [y for y in range(height) if sum(shot.at(width // 2, y)) > 60]
+    if not lit_column or abs(lit_column[-1] + 1 - (height - top)) > 3:
+        return "the picture's middle column ends at %s, not %.0f" % (
+            lit_column[-1] + 1 if lit_column else None, height - top)
+    bars = 0
+    if left >= 4:
+        bars += shot.count(0, 0, int(left) - 2, height, lambda c: max(c) > 8) + \
+            shot.count(width - int(left) + 2, 0, width, height, lambda c: max(c) > 8)
+    if top >= 4:
+        bars += shot.count(0, 0, width, int(top) - 2, lambda c: max(c) > 8) + \
+            shot.count(0, height - int(top) + 2, width, height, lambda c: max(c) > 8)
+    if bars:
+        return "%d lit pixels beside the picture" % bars
+    return None
+
+
 def fullscreen(arguments, workdir):
     """The prompt answered Yes: under a window manager, or on a bare server
     with none (a kiosk, xvfb-run), the game covers the whole screen and
@@ -891,33 +980,112 @@ def fullscreen(arguments, workdir):
             scale, left, top = scaled_picture(width, height)
             wait_for("the title texts scaled into the screen",
                      lambda: misplaced_scaled_title(texts, screenshot(xvfb, width, height)) is None, seconds=20)
-            shot = screenshot(xvfb, width, height)
-            # The table reaches both sides of the picture at its bottom row,
-            # and around the picture the screen is black.
-            row = round(top + 590 * scale)
-            lit = [x for x in range(width) if sum(shot.at(x, row)) > 60]
-            if not lit or abs(lit[0] - left) > 3 or abs(lit[-1] + 1 - (width - left)) > 3:
-                raise Failure("on a %dx%d screen the picture's bottom row spans %s, not %.0f to %.0f"
-                              % (width, height, (lit[0], lit[-1] + 1) if lit else None, left, width - left))
-            lit_column = [y for y in range(height) if sum(shot.at(width // 2, y)) > 60]
-            if not lit_column or abs(lit_column[-1] + 1 - (height - top)) > 3:
-                raise Failure("on a %dx%d screen the picture's middle column ends at %s, not %.0f"
-                              % (width, height, lit_column[-1] + 1 if lit_column else None, height - top))
-            bars = 0
-            if left >= 4:
-                bars += shot.count(0, 0, int(left) - 2, height, lambda c: max(c) > 8) + \
-                    shot.count(width - int(left) + 2, 0, width, height, lambda c: max(c) > 8)
-            if top >= 4:
-                bars += shot.count(0, 0, width, int(top) - 2, lambda c: max(c) > 8) + \
-                    shot.count(0, height - int(top) + 2, width, height, lambda c: max(c) > 8)
-            if bars:
-                raise Failure("%d lit pixels beside the picture on a %dx%d screen" % (bars, width, height))
+            wrong = misfitted_title(screenshot(xvfb, width, height))
+            if wrong:
+                raise Failure("on a %dx%d screen %s" % (width, height, wrong))
             escape(xvfb, game, "in full screen")
         finally:
             if game:
                 game.stop()
             end_process(manager)
             xvfb.stop()
+
+
+def window_area(xvfb, window):
+    """The window's left, top, width and height on the screen."""
+    info = xvfb.run("xwininfo", "-id", window)
+    return tuple(int(re.search(r"^\s*%s: +(-?\d+)" % name, info, re.M).group(1))
+                 for name in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
+
+
+def resize(arguments, workdir):
+    """Under a desktop's window manager the window opens at 800x600 and is
+    offered edges and maximise; resized to several shapes and maximised it
+    shows the title fitted with its aspect kept, bars beside it; in the
+    maximised window a match plays and the racket follows the mouse as far
+    on the screen as in the 800x600 window; Escape: status 0."""
+    texts = Texts(arguments.glyphs)
+    xvfb = Xvfb("1600x1200")
+    manager = game = None
+    try:
+        manager = start_window_manager(xvfb, arguments.manager, options=())
+        game = Game(xvfb, arguments.game, workdir)
+        window = open_game_window(xvfb)
+        allowed = xvfb.run("xprop", "-id", window, "_NET_WM_ALLOWED_ACTIONS")
+        for action in ("RESIZE", "MAXIMIZE_HORZ", "MAXIMIZE_VERT"):
+            if "_NET_WM_ACTION_" + action not in allowed:
+                raise Failure("the window manager does not offer %s: %s" % (action, allowed.strip()))
+
+        def shoot():
+            left, top, width, height = window_area(xvfb, window)
+            return screenshot(xvfb, width, height, left, top)
+
+        def fitted(what):
+            def shows_fitted():
+                shot = shoot()
+                # Texts scaled down run into each other's margins: read
+                # where the picture is at least its own size.
+                if min(shot.width / 800, shot.height / 600) >= 1 and misplaced_scaled_title(texts, shot):
+                    return False
+                return misfitted_title(shot) is None
+            wait_for("the title fitted into the window " + what, shows_fitted, seconds=20)
+
+        fitted("at 800x600")
+        # Bigger, wider (bars beside), taller (bars above and below), smaller.
+        for width, height in ((1200, 900), (1400, 600), (900, 1000), (500, 700)):
+            xvfb.xdotool("windowsize", window, str(width), str(height))
+            wait_for("the window at %dx%d" % (width, height), lambda: xvfb.size(window) == (width, height))
+            fitted("at %dx%d" % (width, height))
+        xvfb.run("wmctrl", "-i", "-r", window, "-b", "add,maximized_vert,maximized_horz")
+        width, height = wait_for("the window maximised", lambda: (lambda size: size if size[0] == 1600 else None)(
+            xvfb.size(window)))
+        fitted("maximised to %dx%d" % (width, height))
+
+        xvfb.xdotool("mousemove", "--window", window, str(width // 2), str(height // 2))
+        press_left_button(xvfb)
+        # Play shows its green score line where the title has none (its
+        # glyphs, filtered twice, are too soft to read one by one).
+        scale, left, top = scaled_picture(width, height)
+        score_line = (int(left + 10 * scale), int(top + 10 * scale), int(left + 230 * scale), int(top + 30 * scale))
+        wait_for("the play screen's score line",
+                 lambda: quiet_screenshot(shoot).count(*score_line, lambda c: near(c, GREEN, 60)) > 200, seconds=15)
+        racket_follows_mouse(xvfb, shoot, shoot(), (scale, left, top))
+        escape(xvfb, game, "in the maximised window")
+    finally:
+        if game:
+            game.stop()
+        end_process(manager)
+        xvfb.stop()
+
+
+def second_screen(arguments, workdir):
+    """On a display of two screens, the game started with DISPLAY naming the
+    second: its prompt, its window and its full screen there, the first
+    screen bare."""
+    texts = Texts(arguments.glyphs)
+    xvfb = Xvfb("800x600", more_screens=("1024x768",))
+    second = xvfb.on_screen(1)
+    game = None
+    try:
+        for answer in ("Escape", "Return"):
+            game = Game(second, arguments.game, workdir)
+            answer_prompt(second, answer)
+            window = wait_for("the game window on the second screen", lambda: second.viewable_window_named("vantar"))
+            if xvfb.window_named("vantar"):
+                raise Failure("a game window on the first screen")
+            size = (1024, 768) if answer == "Return" else (800, 600)
+            wait_for("the game window at %dx%d" % size, lambda: second.size(window) == size)
+            if answer == "Return":
+                wait_for("the title fitted into the second screen",
+                         lambda: misfitted_title(screenshot(second, *size)) is None, seconds=20)
+            else:
+                wait_for("the title on the second screen", lambda: shows(texts, screenshot(second), TITLE_TEXTS[0]))
+            wait_for("the game window to take the keyboard", lambda: second.focus() == int(window, 16))
+            escape(second, game, "on the second screen")
+    finally:
+        if game:
+            game.stop()
+        xvfb.stop()
 
 
 def wayland(arguments, workdir):
@@ -978,7 +1146,10 @@ def wayland(arguments, workdir):
             # Where the other client stood is not known, and its going
             # changes the picture by itself: the picture moving with the
             # mouse shows the game again.
-            wait_for("the game to run again", lambda: cpu_busy(game, 0.3) > 0.5)
+            # A game in play sleeps out most of each frame slot, but its
+            # drawing on the software renderer costs a third of a processor
+            # or more; standing still it costs under a twentieth.
+            wait_for("the game to run again", lambda: cpu_busy(game, 0.3) > 0.15)
             steps = itertools.cycle(("40", "-40"))
 
             def moves_with_mouse():
@@ -1000,6 +1171,92 @@ def wayland(arguments, workdir):
         if weston:
             weston.stop()
         xvfb.stop()
+
+
+def under_weston(screen, workdir, session, scale=1):
+    """Runs session(xvfb, weston, games) under a weston nested in an Xvfb of
+    `screen` at output scale `scale`; the games it starts (put in `games`)
+    are stopped after it, and a weston that cannot start skips the test."""
+    xvfb = Xvfb(screen)
+    weston = None
+    games = []
+    try:
+        weston = Weston(xvfb, workdir, scale=scale)
+        session(xvfb, weston, games)
+    except CannotStart as reason:
+        raise Skip("weston cannot start here: %s" % reason)
+    finally:
+        for game in games:
+            game.stop()
+        if weston:
+            weston.stop()
+        xvfb.stop()
+
+
+def wayland_resize(arguments, workdir):
+    """The window under weston, moved to the top left and resized from its
+    corner (weston's Super and the left, then the right button): the title
+    fitted into its new size, aspect kept, with bars beside it; Escape:
+    status 0 (status 77, skipped, where weston cannot start)."""
+    def session(xvfb, weston, games):
+        games.append(Game(dict(weston.env, SDL_VIDEODRIVER="wayland"), arguments.game, workdir))
+        weston.answer_prompt("Escape")
+        left, top, width, height = wait_for("the game window", weston.game_window, seconds=15)
+
+        def drag(button, x, y, dx, dy):
+            weston.point_at(x, y)
+            xvfb.xdotool("keydown", "super")
+            xvfb.xdotool("mousedown", button)
+            for _ in range(10):
+                xvfb.xdotool("mousemove_relative", "--", str(dx // 10), str(dy // 10))
+                time.sleep(0.05)
+            xvfb.xdotool("mouseup", button)
+            xvfb.xdotool("keyup", "super")
+        drag("1", left + 400, top + 300, -(left // 10) * 10, -(top // 10) * 10)
+        left, top, _, _ = wait_for("the window moved to the top left",
+                                   lambda: (lambda area: area if area and area[0] < 10 and area[1] < 10 else None)(
+                                       weston.game_window()), seconds=10)
+        drag("3", left + 700, top + 500, 400, 100)
+
+        def fitted():
+            area = weston.game_window()
+            if not area or area[2] < 1100:
+                return None
+            return misfitted_title(weston.screenshot().crop(*area)) is None and area
+        area = wait_for("the title fitted into the window resized wider", fitted, seconds=15)
+        print("resized to %dx%d" % area[2:])
+        escape(xvfb, games[0], "in the resized window on Wayland")
+    under_weston("1280x1024", workdir, session)
+
+
+def wayland_hidpi(arguments, workdir):
+    """Under weston at an output scale of 2 the window is 800x600 of the
+    desktop's units, 1600x1200 of its pixels; the game draws pictures of
+    1600x1200 (the drawable twice the window, not a picture weston scales)
+    and the title fills all of it; Escape: status 0 (77 where weston cannot
+    start)."""
+    texts = Texts(arguments.glyphs)
+
+    def session(xvfb, weston, games):
+        # The client's side of the protocol, on its standard error.
+        game = Game(dict(weston.env, SDL_VIDEODRIVER="wayland", WAYLAND_DEBUG="client"), arguments.game, workdir)
+        games.append(game)
+        weston.answer_prompt("Escape")
+        area = wait_for("the game window", weston.game_window, seconds=15)
+        if area[2:] != (1600, 1200):
+            raise Failure("at an output scale of 2 the game window is %dx%d pixels, not 1600x1200" % area[2:])
+
+        def fitted():
+            shot = weston.screenshot().crop(*area)
+            return misplaced_scaled_title(texts, shot) is None and misfitted_title(shot) is None
+        wait_for("the title filling the window's 1600x1200 pixels", fitted, seconds=15)
+        # Its pictures' buffers are made at the window's pixels (by wl_shm
+        # on the software renderer, by dmabuf parameters on a GPU's).
+        if not re.search(r"\.create(_buffer|_immed)?\([^)]*\b1600, 1200\b", game.stderr()):
+            raise Failure("the game made no picture of 1600x1200 pixels: %s" % sorted(set(
+                re.findall(r"\.create(?:_buffer|_immed)?\([^)]*\)", game.stderr())))[:4])
+        escape(xvfb, game, "at an output scale of 2")
+    under_weston("2048x1536", workdir, session, scale=2)
 
 
 def close(arguments, workdir):
@@ -1040,7 +1297,8 @@ def no_display(arguments, workdir):
 def main():
     parser = argparse.ArgumentParser()
     commands = parser.add_subparsers(dest="command", required=True)
-    for name in ("title", "play", "banner", "focus", "wayland"):
+    for name in ("title", "play", "banner", "focus", "wayland", "idle", "screens", "wayland-resize",
+                 "wayland-hidpi"):
         command = commands.add_parser(name)
         command.add_argument("game")
         command.add_argument("glyphs")
@@ -1048,6 +1306,10 @@ def main():
     full_parser.add_argument("game")
     full_parser.add_argument("glyphs")
     full_parser.add_argument("manager", nargs="?", help="a window manager; without one, a bare server")
+    resize_parser = commands.add_parser("resize")
+    resize_parser.add_argument("game")
+    resize_parser.add_argument("glyphs")
+    resize_parser.add_argument("manager", help="a desktop's window manager, with edges and maximise")
     close_parser = commands.add_parser("close")
     close_parser.add_argument("game")
     close_parser.add_argument("closer")
@@ -1056,7 +1318,9 @@ def main():
     arguments = parser.parse_args()
 
     run = {"title": title, "play": play, "banner": banner, "focus": focus, "fullscreen": fullscreen, "close": close,
-           "no-display": no_display, "wayland": wayland}[arguments.command]
+           "no-display": no_display, "wayland": wayland, "idle": idle, "resize": resize,
+           "screens": second_screen, "wayland-resize": wayland_resize,
+           "wayland-hidpi": wayland_hidpi}[arguments.command]
     return run_in_workdir(run, arguments, "vantar-e2e-", keep=keep_last_screenshot)
 
 

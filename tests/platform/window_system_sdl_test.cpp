@@ -160,7 +160,8 @@ TEST_F(SdlWindowSystem, WindowIsMadeForOpenGlAtTheClientSize)
     EXPECT_EQ(width, 800);
     EXPECT_EQ(height, 600);
     EXPECT_TRUE(SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_OPENGL);
-    EXPECT_FALSE(SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_RESIZABLE);
+    // The window manager's edges and maximise may give it any size.
+    EXPECT_TRUE(SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_RESIZABLE);
     EXPECT_STREQ(SDL_GetWindowTitle(sdlWindow), "vantar");
     // The frame is the window manager's: the outer size asked is the client size.
     EXPECT_EQ(getSystemMetrics(SM_CXDLGFRAME), 0);
@@ -257,6 +258,36 @@ TEST_F(SdlWindowSystem, CursorIsWhereItWasPutPlusTheMovementSince)
     EXPECT_EQ(showCursor(false), -2);
     EXPECT_EQ(showCursor(true), -1);
     EXPECT_EQ(showCursor(true), 0);
+}
+
+// In a window of another size the movement is the fitted picture's: scaled
+// by the side that fills the window, a pixel's rest carried over.
+TEST_F(SdlWindowSystem, MovementIsInPicturePixelsAtAnyWindowSize)
+{
+    auto* sdlWindow = static_cast<SDL_Window*>(nativeWindow(window));
+    struct Case {
+        int width, height;
+        int moves[3][2];
+        int x, y;  // the cursor after them, from (400, 300)
+    };
+    const Case cases[] = {
+        {800, 600, {{30, -21}, {1, -1}, {1, 0}}, 432, 278},
+        {1600, 1200, {{30, -21}, {1, -1}, {1, 0}}, 416, 289},  // halved; the odd pixels add up
+        {1200, 600, {{30, -21}, {1, -1}, {1, 0}}, 432, 278},   // bars at the sides: the height fills
+        {400, 600, {{30, -21}, {1, -1}, {1, 0}}, 464, 256},    // bars above and below: the width fills
+        {2400, 1200, {{-3, 4}, {-1, -2}, {0, 0}}, 398, 301},    // moving left and up, rests below zero
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        SDL_SetWindowSize(sdlWindow, c.width, c.height);
+        ASSERT_TRUE(setCursorPos(400, 300));
+        for (const auto& move : c.moves) pushMotion(move[0], move[1]);
+        int x = 0, y = 0;
+        ASSERT_TRUE(getCursorPos(&x, &y));
+        EXPECT_EQ(x, c.x);
+        EXPECT_EQ(y, c.y);
+    }
+    SDL_SetWindowSize(sdlWindow, 800, 600);
 }
 
 TEST_F(SdlWindowSystem, WantsAPictureWhereItShowsWithoutOneUntilValidated)

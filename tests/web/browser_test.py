@@ -68,9 +68,10 @@ PAGE_PROBES = """
 class Page:
     """The served build, a headless Chromium on it and the DevTools link."""
 
-    def __init__(self, web_dir, chromium, workdir, query="", script=""):
+    def __init__(self, web_dir, chromium, workdir, query="", script="", scale=1):
         """`query` follows the page's address; `script` runs before the
-        page's own, after the probes."""
+        page's own, after the probes; `scale` is the device's pixels to the
+        page's unit."""
         self.workdir = workdir
         self.shots = 0
         self.server = subprocess.Popen([sys.executable, os.path.join(REPO_ROOT, "web", "serve.py"), web_dir, "0"],
@@ -83,7 +84,7 @@ class Page:
         flags = ["--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
                  "--remote-debugging-address=127.0.0.1", "--remote-debugging-port=0", "--user-data-dir=" + profile,
                  "--no-first-run", "--no-default-browser-check", "--disable-background-networking",
-                 "--window-size=%d,%d" % (WIDTH, HEIGHT + BAR)]
+                 "--window-size=%d,%d" % (WIDTH, HEIGHT + BAR), "--force-device-scale-factor=%d" % scale]
         # Chromium's sandbox refuses to run as root; as anyone else it stays.
         if os.geteuid() == 0:
             flags.append("--no-sandbox")
@@ -97,7 +98,7 @@ class Page:
         for domain in ("Runtime", "Log", "Page"):
             self.tools.call(domain + ".enable")
         self.tools.call("Emulation.setDeviceMetricsOverride", width=WIDTH, height=HEIGHT + BAR,
-                        deviceScaleFactor=1, mobile=False)
+                        deviceScaleFactor=scale, mobile=False)
         self.tools.call("Page.addScriptToEvaluateOnNewDocument", source=PAGE_PROBES + script)
         self.tools.call("Page.navigate", url=self.address + query)
 
