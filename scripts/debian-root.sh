@@ -14,7 +14,10 @@
 # them. Packages apt downloads inside are kept in the cache for the next
 # root.
 #
-# Needs root. When no root can be had (not root, no debootstrap, no mirror
+# Needs root.
+#
+#   VANTAR_ROOT_OWN_TMP  1: /tmp is the root's own folder, kept after CMD
+#                        (a failed test's files stay there), not a tmpfs When no root can be had (not root, no debootstrap, no mirror
 # reachable), it says why and exits with status 77.
 #
 #   VANTAR_ROOT_CACHE   where the root and the downloads are kept
@@ -72,13 +75,15 @@ make_pristine() {
 
 # The packages apt downloaded in the root, into the cache.
 keep_downloads() {
-  local deb name
+  local deb name part
   mkdir -p "$archives"
   for deb in "$1"/var/cache/apt/archives.own/*.deb; do
     [ -f "$deb" ] || continue
     name=${deb##*/}
     [ -e "$archives/$name" ] && continue
-    cp "$deb" "$archives/.$name.part" && mv "$archives/.$name.part" "$archives/$name"
+    # A name of its own for the copy: two roots may keep the same download.
+    part=$(mktemp "$archives/.$name.XXXXXX")
+    cp "$deb" "$part" && mv "$part" "$archives/$name"
   done
 }
 
@@ -103,7 +108,9 @@ inside() {
   mount --bind /dev/pts "$dir/dev/pts"
   mount -t tmpfs -o mode=1777 shm "$dir/dev/shm"
   mount -t sysfs sysfs "$dir/sys"
-  mount -t tmpfs -o mode=1777 tmp "$dir/tmp"
+  if [ "${VANTAR_ROOT_OWN_TMP:-0}" != 1 ]; then
+    mount -t tmpfs -o mode=1777 tmp "$dir/tmp"
+  fi
   # apt's downloads: the cached ones seen through an overlay, new ones
   # written into the root's own folder, and copied to the cache at the next
   # run. Two roots never share apt's lock on the folder.

@@ -10,10 +10,11 @@
 #   versions_key BASE LIBRARY...  BASE, then each source package's version
 #   open_prefix LABEL KEY [DIR]   the prefix to build (DIR, else the cache's
 #                                 folder for KEY) in $prefix: a whole one is
-#                                 printed and the script ends; else it is
-#                                 emptied and a work folder beside it, gone
-#                                 at exit, becomes $work and the working
-#                                 directory
+#                                 printed and the script ends; else, once
+#                                 this script holds the prefix's lock (kept
+#                                 to its end), it is emptied and a work
+#                                 folder beside it, gone at exit, becomes
+#                                 $work and the working directory
 #   close_prefix LABEL            marks the prefix whole and prints it
 
 as_root() {
@@ -67,10 +68,22 @@ versions_key() {
   echo "$key"
 }
 
-# The libraries install straight into the prefix (their CMake files name
-# it); the marker written last tells a whole prefix from a broken-off one.
+# The libraries install straight into the prefix (their CMake and pkg-config
+# files name it, so it cannot be built elsewhere and moved); the marker
+# written last tells a whole prefix from a broken-off one. One build of a
+# prefix at a time, under a lock beside it: two runs at once (two clones, a
+# developer's beside CI's) would empty each other's folder. Whoever waited
+# finds the prefix whole.
 open_prefix() {
   prefix=${3:-${XDG_CACHE_HOME:-$HOME/.cache}/vantar/$1/$2}
+  if [ ! -f "$prefix/.complete" ]; then
+    mkdir -p "${prefix%/*}"
+    exec 8>"$prefix.lock"
+    if ! flock -n 8; then
+      echo "$1: waiting for another build of $prefix" >&2
+      flock 8
+    fi
+  fi
   if [ -f "$prefix/.complete" ]; then
     echo "$1: reusing $prefix" >&2
     echo "$prefix"

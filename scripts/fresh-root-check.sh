@@ -13,13 +13,23 @@
 #   scripts/fresh-root-check.sh            both commands
 #   scripts/fresh-root-check.sh play       only the play command (or test)
 #
-# Its root and logs are in $XDG_CACHE_HOME/vantar/fresh-root-check (default
-# ~/.cache/...); the root is removed after a passing run, kept after a
-# failing one for a look inside (scripts/debian-root.sh run ROOT bash).
+# Its root and logs are in its work folder; the root is removed after a
+# passing run, kept after a failing one for a look inside
+# (scripts/debian-root.sh run ROOT bash). The root's /tmp is its own folder,
+# not a tmpfs gone with the run: the folders the failed tests kept there
+# (their screenshots, journals, logs) are copied, with ctest's logs, into
+# WORK/kept/, and it prints where.
+#
+#   VANTAR_FRESH_ROOT_DIR  the work folder (default
+#                          $XDG_CACHE_HOME/vantar/fresh-root-check, or
+#                          ~/.cache/...); give each run at once its own:
+#     VANTAR_FRESH_ROOT_DIR=$HOME/roots/a taskset -c 0-1 scripts/fresh-root-check.sh &
+#     VANTAR_FRESH_ROOT_DIR=$HOME/roots/b taskset -c 2-3 scripts/fresh-root-check.sh &
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
-work=${XDG_CACHE_HOME:-$HOME/.cache}/vantar/fresh-root-check
+work=${VANTAR_FRESH_ROOT_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/vantar/fresh-root-check}
 root=$work/root
+kept=$work/kept
 commands=${1:-play test}
 for command in $commands; do
   case "$command" in
@@ -33,7 +43,7 @@ if [ -n "$(git -C "$repo" status --porcelain --untracked-files=no)" ]; then
   echo "fresh-root-check: uncommitted changes are left out: it checks the commit $head" >&2
 fi
 
-rm -rf --one-file-system "$root"
+rm -rf --one-file-system "$root" "$kept"
 mkdir -p "$work"
 "$repo/scripts/debian-root.sh" new "$root"
 git clone --quiet --no-checkout "$repo" "$root/root/vantar"
@@ -45,7 +55,7 @@ for command in $commands; do
   log=$work/$command.log
   started=$(date +%s)
   set +e
-  "$repo/scripts/debian-root.sh" run "$root" bash -c "cd /root/vantar && ./scripts/$command.sh" >"$log" 2>&1
+  VANTAR_ROOT_OWN_TMP=1 "$repo/scripts/debian-root.sh" run "$root" bash -c "cd /root/vantar && ./scripts/$command.sh" >"$log" 2>&1
   ended=$?
   set -e
   took=$(( $(date +%s) - started ))
@@ -65,9 +75,29 @@ for command in $commands; do
     "$verdict" "$command" "$ended" $((took / 60)) $((took % 60)) "$last" "$log"
 done
 
+# What a failed run leaves to look at: each folder a failed test named
+# ("files kept in /tmp/...", or beside the wine template for the Windows
+# tests), and ctest's log of each build's last run.
+keep_failed_tests() {
+  local folder log
+  mkdir -p "$kept"
+  for folder in $(cat "$work"/*.log | sed -n 's|.*files kept in \(/[^) ]*\).*|\1|p' | sort -u); do
+    [ -d "$root$folder" ] && cp -a "$root$folder" "$kept/"
+  done
+  for log in "$root"/root/vantar/build*/Testing/Temporary/LastTest.log \
+             "$root"/root/vantar/build-windows/cmake/Testing/Temporary/LastTest.log; do
+    [ -f "$log" ] || continue
+    folder=${log#"$root/root/vantar/"}
+    cp "$log" "$kept/${folder%%/*}-LastTest.log"
+  done
+  echo "fresh-root-check: what the failed tests left is in $kept:" >&2
+  ls "$kept" >&2
+}
+
 if [ $status -eq 0 ]; then
   rm -rf --one-file-system "$root"
 else
+  keep_failed_tests
   echo "fresh-root-check: the root is kept for a look: $repo/scripts/debian-root.sh run $root bash" >&2
 fi
 exit $status

@@ -31,10 +31,13 @@ export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=;mshtml="
 if [ "${VANTAR_WINE_DISPLAY:-0}" = 1 ]; then
   Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp >"$scratch/display" 2>/dev/null &
   xvfb=$!
-  for _ in $(seq 100); do
-    [ -s "$scratch/display" ] && break
+  # Its display number, once it has one: 30 s for a loaded machine.
+  for _ in $(seq 300); do
+    [ -n "$(sed -n 1p "$scratch/display")" ] && break
+    kill -0 "$xvfb" 2>/dev/null || { echo "wine_run: Xvfb ended before reporting its display" >&2; exit 1; }
     sleep 0.1
   done
+  [ -n "$(sed -n 1p "$scratch/display")" ] || { echo "wine_run: Xvfb reported no display in 30 s" >&2; exit 1; }
   export DISPLAY=:$(head -1 "$scratch/display")
   export LIBGL_ALWAYS_SOFTWARE=1
 fi

@@ -25,8 +25,9 @@ from vantar_e2e import Failure, Skip, wait_for  # noqa: E402
 # The cache is taken as whole once no entry has come for this long; Mesa
 # writes it on a thread of the lowest priority, a little behind the drawing.
 QUIET_SECONDS = 3.0
-# The title drawn after the answer: far more frames than the warm-up draws.
-TITLE_SECONDS = 1.5
+# The title drawn after the answer: far more frames than the warm-up draws
+# (a tick and a frame alike, as the trace counts them).
+TITLE_TICKS = 75
 
 
 def cache_entries(cache):
@@ -62,22 +63,20 @@ def settled_cache(cache, game):
 def first_start(arguments, workdir, full):
     where = "full screen" if full else "the window"
     cache = os.path.join(workdir, "cache-" + ("full" if full else "window"))
-    xvfb = e2e.Xvfb()
-    manager = game = None
-    try:
-        if full:
-            manager = e2e.start_window_manager(xvfb, arguments.manager)
-        env = dict(xvfb.env, MESA_SHADER_CACHE_DIR=cache)
-        env.pop("MESA_SHADER_CACHE_DISABLE", None)
-        game = e2e.Game(env, arguments.game, workdir)
+    trace = os.path.join(workdir, "first-start-%s.trace" % ("full" if full else "window"))
+    with e2e.GameOnXvfb(arguments.game, workdir, manager=arguments.manager if full else None,
+                        env={"MESA_SHADER_CACHE_DIR": cache}, start=False) as session:
+        xvfb = session.xvfb
+        session.env.pop("MESA_SHADER_CACHE_DISABLE", None)
+        game = session.start(["--trace", trace])
         wait_for("the screen-mode prompt", lambda: xvfb.viewable_window_named("screen mode"))
         before = settled_cache(cache, game)
         if full:
             e2e.answer_prompt(xvfb, "Return")
-            wait_for("the game window", lambda: xvfb.viewable_window_named("vantar"), seconds=20)
+            wait_for("the game window", lambda: xvfb.viewable_window_named("vantar"))
         else:
             e2e.open_game_window(xvfb)
-        time.sleep(TITLE_SECONDS)
+        wait_for("%d frames of the title" % TITLE_TICKS, lambda: len(e2e.traced_ticks(trace)) >= TITLE_TICKS)
         xvfb.xdotool("key", "Escape")
         if game.wait("Escape") != 0:
             raise Failure("%s: the game ended with status %d" % (where, game.process.returncode))
@@ -85,11 +84,6 @@ def first_start(arguments, workdir, full):
         if made:
             raise Failure("%s: the game made %d of the renderer's entries itself after the warm-up's %d: %s"
                           % (where, len(made), len(before), ", ".join(made)))
-    finally:
-        if game:
-            game.stop()
-        e2e.end_process(manager)
-        xvfb.stop()
 
 
 def run(arguments, workdir):

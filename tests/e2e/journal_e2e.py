@@ -39,7 +39,7 @@ sys.path.insert(0, HERE)
 import vantar_e2e as e2e  # noqa: E402
 from vantar_e2e import Failure, wait_for  # noqa: E402
 
-TICKS_PER_SECOND = 50
+TICKS_PER_SECOND = e2e.TICKS_PER_SECOND
 
 
 def read(path):
@@ -71,22 +71,34 @@ def expect_same(what, actual, expected):
         raise Failure("%s differs from the game's trace: %s" % (what, first_difference(actual, expected)))
 
 
-def replay(xvfb, arguments, workdir, journal, trace):
-    """The game replaying `journal` with `trace`, left alone: it must end by
-    itself with status 0 once the journal has played."""
+def replay(session, journal, trace):
+    """The game replaying `journal` with `trace` on the session's server,
+    left alone: it must end by itself with status 0 once the journal has
+    played. It replays at the game's pace, which a loaded machine slows:
+    the wait lasts while the trace grows."""
     ticks = len(read(journal).splitlines()) - 1
-    game = e2e.Game(xvfb, arguments.game, workdir, options=["--replay", journal, "--trace", trace])
-    try:
-        e2e.open_game_window(xvfb)
-        status = game.wait("the journal of %d ticks was replayed" % ticks, seconds=10 + 2 * ticks / TICKS_PER_SECOND)
-        if status != 0:
-            raise Failure("the replay ended with status %d: %s" % (status, game.stderr()))
-    finally:
-        game.stop()
+    game = session.start(["--replay", journal, "--trace", trace])
+    e2e.open_game_window(session.xvfb)
+    what = "the journal of %d ticks was replayed" % ticks
+    size = [-1]
+
+    def ended_or_grew():
+        if game.process.poll() is not None:
+            return True
+        now = os.path.getsize(trace) if os.path.exists(trace) else 0
+        grew, size[0] = now != size[0], now
+        return grew
+    while game.process.poll() is None:
+        wait_for("the replay to trace another tick or end (%s)" % what, ended_or_grew)
+        if len(e2e.traced_ticks(trace)) > ticks:
+            raise Failure("the replay went on past the journal's %d ticks" % ticks)
+    status = game.wait(what)
+    if status != 0:
+        raise Failure("the replay ended with status %d: %s" % (status, game.stderr()))
     return read(trace)
 
 
-def trace_shows(trace, what, predicate, seconds=15):
+def trace_shows(trace, what, predicate, seconds=e2e.PATIENCE):
     """Waits for the trace the game writes (each tick as it ends) to show
     something: the test keeps pace with the game however fast the
     machine lets it run."""
@@ -94,6 +106,34 @@ def trace_shows(trace, what, predicate, seconds=15):
         states = state_lines(read(trace)) if os.path.exists(trace) else []
         return states and predicate(states[-1].split())
     wait_for(what, shown, seconds)
+
+
+def journalled(journal, bit):
+    """The last tick journalled holds the input `bit`."""
+    def shown():
+        lines = read(journal).split(b"\n")[:-1] if os.path.exists(journal) else []
+        return len(lines) > 1 and int(lines[-1].split()[2]) & bit
+    return shown
+
+
+def hold_key(xvfb, key, journal, bit):
+    """Holds `key` until a tick has journalled it (a loaded game reads the
+    keys once a frame, and a frame may be long), then lets go."""
+    xvfb.xdotool("keydown", key)
+    try:
+        wait_for("the journal to hold %s held" % key, journalled(journal, bit))
+    finally:
+        xvfb.xdotool("keyup", key)
+
+
+def journal_stands_still(journal):
+    """Waits until the game journals no more ticks (it has stopped): the
+    journal the same size over a few frames' time."""
+    def same():
+        before = os.path.getsize(journal)
+        time.sleep(0.3)
+        return os.path.getsize(journal) == before
+    wait_for("the game to stop journalling ticks", same)
 
 
 def on_title(state):
@@ -113,65 +153,56 @@ def strike(xvfb):
 
 
 def match(arguments, workdir):
-    xvfb = e2e.Xvfb()
-    try:
-        play_and_check(xvfb, arguments, workdir)
-    finally:
-        xvfb.stop()
-
-
-def play_and_check(xvfb, arguments, workdir):
     """The match recorded and traced, then its journal through vantar-sim and
     through the game's replay."""
     journal = os.path.join(workdir, "match.journal")
     trace = os.path.join(workdir, "match.trace")
-    game = other = None
-    try:
-        game = e2e.Game(xvfb, arguments.game, workdir, options=["--record", journal, "--trace", trace])
+    with e2e.GameOnXvfb(arguments.game, workdir, options=["--record", journal, "--trace", trace]) as session:
+        xvfb, game = session.xvfb, session.game
         started = time.monotonic()
         window = e2e.open_game_window(xvfb)
         wait_for("the game window to take the keyboard", lambda: xvfb.focus() == int(window, 16))
         trace_shows(trace, "the title screen", on_title)
         # On the title screen: mouse and arrows do nothing but are journalled.
-        xvfb.xdotool("mousemove_relative", "--", "30", "20")
-        xvfb.xdotool("keydown", "Right")
-        time.sleep(0.2)
-        xvfb.xdotool("keyup", "Right")
-        e2e.press_left_button(xvfb)
+        # (In play the mouse moves only to strike: a racket moved about
+        # while the disk comes back may stop it where no strike reaches it,
+        # and the second goal never comes.)
+        for dx, dy in ((30, 20), (60, 0), (-120, 10), (60, -10)):
+            xvfb.xdotool("mousemove_relative", "--", str(dx), str(dy))
+            time.sleep(0.1)
+        hold_key(xvfb, "Right", journal, 16)
+        e2e.press_left_button(xvfb, until=journalled(journal, 1), what="the journal to hold the press")
         trace_shows(trace, "play after the START banner", in_play(0))
         strike(xvfb)
-        time.sleep(0.5)
-        for key in ("Up", "Down"):
-            xvfb.xdotool("keydown", key)
-            time.sleep(0.2)
-            xvfb.xdotool("keyup", key)
+        for key, bit in (("Up", 2), ("Down", 4)):
+            hold_key(xvfb, key, journal, bit)
 
         # Another window takes the focus for a while: the game stands still
-        # and journals nothing.
-        other = e2e.open_other_window(xvfb)
+        # and journals nothing. The pause is counted from the moment it has
+        # stopped (the window system tells it a little later).
+        session.keep(e2e.open_other_window(xvfb))
         e2e.focus_other_window(xvfb)
+        journal_stands_still(journal)
         away = time.monotonic()
         time.sleep(1.5)
         back = time.monotonic()
         xvfb.xdotool("windowfocus", "--sync", window)
         paused = back - away
 
-        # The computer's goal, the GOAL banner, another strike and goal.
+        # The computer's goal, the GOAL banner, the round started again as
+        # the match did, another strike and goal.
         trace_shows(trace, "play after the first goal", in_play(1))
         strike(xvfb)
-        xvfb.xdotool("keydown", "Left")
-        time.sleep(0.3)
-        xvfb.xdotool("keyup", "Left")
-        for dx, dy in ((60, 0), (-120, 10), (60, -10)):
-            xvfb.xdotool("mousemove_relative", "--", str(dx), str(dy))
-            time.sleep(0.1)
+        hold_key(xvfb, "Left", journal, 8)
         trace_shows(trace, "the second goal", lambda state: int(state[1]) + int(state[2]) == 2)
         e2e.escape(xvfb, game, "ending the recorded match")
         played = time.monotonic() - started
-    finally:
-        e2e.end_process(other)
-        if game:
-            game.stop()
+        check_match(session, arguments, workdir, journal, trace, played, paused)
+
+
+def check_match(session, arguments, workdir, journal, trace, played, paused):
+    """The recorded match's journal and trace against each other, against
+    vantar-sim and against the game's replay of the journal."""
 
     recorded = read(journal)
     traced = read(trace)
@@ -204,8 +235,13 @@ def play_and_check(xvfb, arguments, workdir):
                       % (last[1], last[2], traced.count(b"sound 1 100\n")))
 
     expect_same("vantar-sim's output on the journal", simulate(arguments.sim, journal), traced)
-    replayed = replay(xvfb, arguments, workdir, journal, os.path.join(workdir, "replay.trace"))
+    replayed = replay(session, journal, os.path.join(workdir, "replay.trace"))
     expect_same("the replay's trace", replayed, traced)
+
+
+# The most ticks one look at the journal may find added: far fewer than the
+# second of ticks the game once gathered before writing them.
+MOST_TICKS_AT_ONCE = TICKS_PER_SECOND // 2
 
 
 def killed(arguments, workdir):
@@ -213,32 +249,30 @@ def killed(arguments, workdir):
     ended, and replays up to there."""
     journal = os.path.join(workdir, "killed.journal")
     trace = os.path.join(workdir, "killed.trace")
-    xvfb = e2e.Xvfb()
-    game = None
-    try:
-        game = e2e.Game(xvfb, arguments.game, workdir, options=["--record", journal, "--trace", trace])
+    with e2e.GameOnXvfb(arguments.game, workdir, options=["--record", journal, "--trace", trace]) as session:
+        xvfb, game = session.xvfb, session.game
         window = e2e.open_game_window(xvfb)
         wait_for("the game window to take the keyboard", lambda: xvfb.focus() == int(window, 16))
         trace_shows(trace, "the title screen", on_title)
-        e2e.press_left_button(xvfb)
+        e2e.press_left_button(xvfb, until=journalled(journal, 1), what="the journal to hold the press")
         trace_shows(trace, "play after the START banner", in_play(0))
         strike(xvfb)
-        # The journal on the disk grows with every tick in play: no gap near
-        # the second the game once gathered its lines for.
-        growth = []
-        size = os.path.getsize(journal)
+        # The journal on the disk grows with every tick in play, a few ticks
+        # at a time however fast the game runs: no second gathered.
+        added = []
+        lines = read(journal).count(b"\n")
         watch_end = time.monotonic() + 3.5
         while time.monotonic() < watch_end:
             time.sleep(0.02)
-            if os.path.getsize(journal) != size:
-                size = os.path.getsize(journal)
-                growth.append(time.monotonic())
-        gaps = [b - a for a, b in zip(growth, growth[1:])]
-        if len(growth) < 3 or max(gaps) > 0.5:
-            raise Failure("in 3.5 s of play the journal grew %d times, at %s s"
-                          % (len(growth), ", ".join("%.2f" % (t - watch_end + 3.5) for t in growth)))
+            now = read(journal).count(b"\n")
+            if now != lines:
+                added.append(now - lines)
+                lines = now
+        if len(added) < 3 or max(added) > MOST_TICKS_AT_ONCE:
+            raise Failure("in 3.5 s of play the journal grew %d times, by %s ticks"
+                          % (len(added), ", ".join("%d" % n for n in added)))
         game.process.send_signal(signal.SIGKILL)
-        game.process.wait(5)
+        game.wait("SIGKILL")
         recorded = read(journal)
         if not recorded.endswith(b"\n"):
             raise Failure("the killed journal ends inside a line")
@@ -255,11 +289,7 @@ def killed(arguments, workdir):
         common = min(len(traced), len(simulated))
         expect_same("vantar-sim's output on the killed journal", simulated[:common], traced[:common])
         expect_same("the replay of the killed journal",
-                    replay(xvfb, arguments, workdir, journal, os.path.join(workdir, "replay.trace")), simulated)
-    finally:
-        if game:
-            game.stop()
-        xvfb.stop()
+                    replay(session, journal, os.path.join(workdir, "replay.trace")), simulated)
 
 
 def locked(arguments, workdir):
@@ -269,9 +299,6 @@ def locked(arguments, workdir):
     old = b"vantar-journal 1 seed 5\n" + TICK * 10
     with open(journal, "wb") as f:
         f.write(old)
-    xvfb = e2e.Xvfb()
-    game = None
-
     def second_refused(where):
         # The second game has no display: refused for the lock, it never
         # gets as far as saying that.
@@ -280,8 +307,8 @@ def locked(arguments, workdir):
                            re.escape("vantar: the %s %s is already being written by another vantar" % (what, path)),
                            workdir)
 
-    try:
-        game = e2e.Game(xvfb, arguments.game, workdir, options=["--record", journal, "--trace", trace])
+    with e2e.GameOnXvfb(arguments.game, workdir, options=["--record", journal, "--trace", trace]) as session:
+        xvfb, game = session.xvfb, session.game
         wait_for("the screen-mode prompt", lambda: xvfb.viewable_window_named("screen mode"))
         # The journal there before is held, untouched, while the first
         # game asks; the trace it has not made yet is anyone's until it does.
@@ -293,29 +320,26 @@ def locked(arguments, workdir):
         window = e2e.open_game_window(xvfb)
         wait_for("the game window to take the keyboard", lambda: xvfb.focus() == int(window, 16))
         trace_shows(trace, "the title screen", on_title)
-        e2e.press_left_button(xvfb)
+        e2e.press_left_button(xvfb, until=journalled(journal, 1), what="the journal to hold the press")
         trace_shows(trace, "play after the START banner", in_play(0))
         second_refused("in the first's play")
         strike(xvfb)
-        time.sleep(0.5)
+        wait_for("the journal to hold the strike's movement",
+                 lambda: any(line.split()[:2] != [b"400", b"300"] for line in read(journal).split(b"\n")[1:-1]))
         e2e.escape(xvfb, game, "ending the first game")
         if game.process.returncode != 0:
             raise Failure("the first game ended with status %d: %s" % (game.process.returncode, game.stderr()))
         expect_same("vantar-sim's output on the first game's journal", simulate(arguments.sim, journal), read(trace))
 
         # Killed while it holds both: nothing stale is left.
-        game = e2e.Game(xvfb, arguments.game, workdir, options=["--record", journal, "--trace", trace])
+        game = session.start(["--record", journal, "--trace", trace])
         e2e.open_game_window(xvfb)
         trace_shows(trace, "the title screen", on_title)
         second_refused("while a game writes them")
         game.process.send_signal(signal.SIGKILL)
-        game.process.wait(5)
+        game.wait("SIGKILL")
         expect_refusal(arguments.game, "a game after a killed one", ["--record", journal, "--trace", trace], 1,
                        "vantar: no display to open: .*", workdir)
-    finally:
-        if game:
-            game.stop()
-        xvfb.stop()
 
 
 HEADER = b"vantar-journal 1 seed 5\n"
@@ -343,7 +367,7 @@ def run_without_display(game, options, cwd):
     env = dict(os.environ, SDL_AUDIODRIVER="dummy")
     for name in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"):
         env.pop(name, None)
-    return subprocess.run([game, *options], cwd=cwd, env=env, capture_output=True, text=True, timeout=5)
+    return subprocess.run([game, *options], cwd=cwd, env=env, capture_output=True, text=True, timeout=e2e.PATIENCE)
 
 
 USAGE = "usage: vantar [--record FILE] [--replay FILE] [--trace FILE]"

@@ -67,7 +67,13 @@ class Skip(Exception):
     """What a test needs cannot run on this machine."""
 
 
-def wait_for(what, predicate, seconds=10.0):
+# How long a test waits for what it watches: a loaded machine, a sanitized
+# game or wine may take many times the usual moment (wine's game window
+# took over 30 s once under load), and a wait that ends early costs nothing.
+PATIENCE = 60.0
+
+
+def wait_for(what, predicate, seconds=PATIENCE):
     """Polls predicate until it returns something true; fails after `seconds`."""
     deadline = time.monotonic() + seconds
     while True:
@@ -77,6 +83,24 @@ def wait_for(what, predicate, seconds=10.0):
         if time.monotonic() > deadline:
             raise Failure("timed out waiting for " + what)
         time.sleep(0.05)
+
+
+def settled_picture(shoot, what, seconds=PATIENCE, apart=0.3):
+    """The picture once it has settled: two shots `apart` seconds apart with
+    no pixel changed between them. A game that stops, or redraws what a
+    window uncovered, may take many frames to get there on a loaded machine."""
+    deadline = time.monotonic() + seconds
+    previous = shoot()
+    while True:
+        time.sleep(apart)
+        shot = shoot()
+        moved = previous.changed(shot)
+        if moved == 0:
+            return shot
+        if time.monotonic() > deadline:
+            raise Failure("timed out waiting for %s: the picture still changed (%d pixels in %.1f s)"
+                          % (what, moved, apart))
+        previous = shot
 
 
 def terminate(process):
@@ -104,7 +128,7 @@ class Xvfb:
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         number = b""
-        deadline = time.monotonic() + 10
+        deadline = time.monotonic() + PATIENCE
         try:
             while not number.endswith(b"\n"):
                 left = deadline - time.monotonic()
@@ -142,6 +166,12 @@ class Xvfb:
 
     def xdotool(self, *arguments):
         return self.run("xdotool", *arguments)
+
+    def key_down(self, key):
+        self.xdotool("keydown", key)
+
+    def key_up(self, key):
+        self.xdotool("keyup", key)
 
     def tree(self):
         # A window that goes while xwininfo walks the tree fails the walk
@@ -188,7 +218,7 @@ class Game:
             self.process = subprocess.Popen([game, *options], cwd=cwd, env=env,
                                             stdout=subprocess.DEVNULL, stderr=errors)
 
-    def wait(self, what, seconds=10):
+    def wait(self, what, seconds=PATIENCE):
         try:
             return self.process.wait(seconds)
         except subprocess.TimeoutExpired:
@@ -202,6 +232,54 @@ class Game:
         if self.process.poll() is None:
             self.process.kill()
             self.process.wait()
+
+
+class GameOnXvfb:
+    """A private Xvfb (of `screen`), a window manager on it if one is named,
+    and the game on it, for a `with` block; on the way out, however it
+    ends, the game, the other processes handed to `keep`, the manager and
+    the server are ended, in that order. `start` runs the game again on the
+    same server (a replay after a recording)."""
+
+    def __init__(self, game, workdir, screen="1024x768", manager=None, options=(), env=None, cwd=REPO_ROOT,
+                 start=True):
+        self.path, self.workdir, self.cwd = game, workdir, cwd
+        self.xvfb = Xvfb(screen)
+        self.game = self.manager = None
+        self.others = []
+        try:
+            self.env = dict(self.xvfb.env, **(env or {}))
+            if manager:
+                self.manager = start_window_manager(self.xvfb, manager)
+            if start:
+                self.start(options)
+        except BaseException:
+            self.stop()
+            raise
+
+    def start(self, options=(), cwd=None):
+        if self.game:
+            self.game.stop()
+        self.game = Game(self.env, self.path, self.workdir, cwd=cwd or self.cwd, options=options)
+        return self.game
+
+    def keep(self, process):
+        self.others.append(process)
+        return process
+
+    def stop(self):
+        if self.game:
+            self.game.stop()
+        for process in self.others:
+            end_process(process)
+        end_process(self.manager)
+        self.xvfb.stop()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        self.stop()
 
 
 class CannotStart(Exception):
@@ -246,7 +324,7 @@ class Weston:
                         LIBDECOR_PLUGIN_DIR=no_plugins)
         del self.env["DISPLAY"]
         try:
-            wait_for("weston's desktop", self.desktop_shown, seconds=15)
+            wait_for("weston's desktop", self.desktop_shown)
             # Its keyboard is what the X server gives weston's window.
             xvfb.xdotool("windowfocus", "--sync", xvfb.window_named("Weston Compositor - screen0"))
         except BaseException:
@@ -313,10 +391,10 @@ class Weston:
         """Waits for the screen-mode prompt (the only window yet, it has the
         keyboard) and answers it with `key`."""
         box = wait_for("the screen-mode prompt (zenity shows it on Wayland)",
-                       lambda: self.windows(self.screenshot()), seconds=15)
+                       lambda: self.windows(self.screenshot()))
         # A key that comes before the box has put the keyboard on its first
-        # button closes it with no answer.
-        time.sleep(1.5)
+        # button (and drawn it so) closes it with no answer.
+        settled_picture(self.screenshot, "the screen-mode prompt to settle", apart=0.5)
         self.xvfb.xdotool("key", key)
         wait_for("the prompt to close", lambda: self.windows(self.screenshot()) != box)
 
@@ -379,15 +457,24 @@ class Picture:
                                for y in range(height))
         return part
 
-    def changed(self, other, at_least=24):
-        """Pixels whose largest channel change is at least `at_least`."""
+    def changed(self, other, at_least=24, leaving_out=None):
+        """Pixels whose largest channel change is at least `at_least`, those
+        in the box `leaving_out` (left, top, right, bottom) not counted."""
         count = 0
         a, b = self.pixels, other.pixels
         for i in range(0, min(len(a), len(b)), 3):
             if (abs(a[i] - b[i]) >= at_least or abs(a[i + 1] - b[i + 1]) >= at_least
                     or abs(a[i + 2] - b[i + 2]) >= at_least):
                 count += 1
+        if leaving_out:
+            left, top, right, bottom = leaving_out
+            count -= self.crop(left, top, right - left, bottom - top).changed(
+                other.crop(left, top, right - left, bottom - top), at_least)
         return count
+
+    def save(self, path):
+        with open(path, "wb") as out:
+            out.write(b"P6 %d %d 255\n" % (self.width, self.height) + self.pixels)
 
     def count(self, left, top, right, bottom, predicate):
         return sum(1 for y in range(top, bottom) for x in range(left, right) if predicate(self.at(x, y)))
@@ -487,6 +574,8 @@ TITLE_TEXTS = [
 ]
 SCORE_LINE = ("PLAYER 0 - 0 COMPUTER", 20, "left", 10, 10, 800, GREEN)
 SPEED_LINE = ("processing speed 100%", 20, "right", 0, 10, 790, METER_GREY)
+# Where the speed meter's reading goes, whatever it reads.
+METER_BOX = (540, 0, 800, 40)
 START_BANNER = ("START", 60, "centre", 0, 260, 800, WHITE)
 
 
@@ -499,20 +588,31 @@ def shows(texts, picture, entry):
     return read_text(texts, picture, entry) is None
 
 
-def start_game(xvfb, arguments, workdir):
-    game = Game(xvfb, arguments.game, workdir)
-    window = open_game_window(xvfb)
+def start_game(session):
+    """The prompt answered No; the game window, once it has the keyboard."""
+    window = open_game_window(session.xvfb)
     # The window comes to the front with the keyboard by itself.
-    wait_for("the game window to take the keyboard", lambda: xvfb.focus() == int(window, 16))
-    return game, window
+    wait_for("the game window to take the keyboard", lambda: session.xvfb.focus() == int(window, 16))
+    return window
 
 
-def press_left_button(xvfb):
-    # Held for a tenth of a second, as a player's click is: the game polls
-    # the button once a frame and would miss a 1 ms click.
+def press_left_button(xvfb, until=None, what="the game to see the press", seconds=PATIENCE):
+    """A player's click. Held until `until` says the game saw it (a game
+    slowed by a loaded machine reads the button once a frame, and a short
+    click falls between two), else for a tenth of a second, as a player's is."""
     xvfb.xdotool("mousedown", "1")
-    time.sleep(0.1)
-    xvfb.xdotool("mouseup", "1")
+    try:
+        if until:
+            wait_for(what, until, seconds)
+        else:
+            time.sleep(0.1)
+    finally:
+        xvfb.xdotool("mouseup", "1")
+
+
+def shot_showing(shoot, texts, entry):
+    """A function that takes a shot and returns it when it shows `entry`."""
+    return lambda: (lambda shot: shot if shows(texts, shot, entry) else None)(shoot())
 
 
 def escape(xvfb, game, where):
@@ -522,27 +622,52 @@ def escape(xvfb, game, where):
         raise Failure("Escape %s ended the game with status %d: %s" % (where, status, game.stderr()))
 
 
-def quiet_screenshot(shoot):
-    """A screenshot after a second and a bit without one: taking a picture
-    holds up the X server, so the game may miss a frame slot while it is
-    taken, and the speed meter shows the last whole second."""
-    time.sleep(1.3)
-    return shoot()
+def traced_ticks(trace):
+    """The ticks the game has traced so far (each as it ends)."""
+    if not os.path.exists(trace):
+        return []
+    with open(trace, "rb") as f:
+        lines = f.read().decode().split("\n")[:-1]
+    return [line.split() for line in lines if not line.startswith("sound ")]
 
 
-# A game built with the sanitizers draws a frame several times slower and
-# may fall short of full speed; its runs are for memory errors, and the
-# ordinary build's runs check the speed meter.
-FULL_SPEED_EXPECTED = os.environ.get("VANTAR_E2E_SANITIZED") != "1"
+TICKS_PER_SECOND = 50
+# The speed meter's reading may differ from the pace the trace shows over
+# about the same second by this many points (the two seconds are not quite
+# the same, and a screenshot holds up the X server).
+METER_SLACK = 15
 
 
-def wait_for_play(shoot, texts, full_speed=FULL_SPEED_EXPECTED):
-    """Waits for the play screen: score line and (with `full_speed`) the
-    speed meter at 100%."""
-    def shown(shot):
-        return shows(texts, shot, SCORE_LINE) and (not full_speed or shows(texts, shot, SPEED_LINE))
-    what = "the play screen with its score line at 0 - 0" + (" and the speed meter at 100%" if full_speed else "")
-    return wait_for(what, lambda: (lambda shot: shot if shown(shot) else None)(quiet_screenshot(shoot)), seconds=15)
+def meter_line(percent):
+    return ("processing speed %d%%" % percent,) + SPEED_LINE[1:]
+
+
+def wait_for_play(shoot, texts, trace=None):
+    """Waits for the play screen with its score line at 0 - 0. With the
+    game's `trace`, the speed meter must read the pace the game keeps, in
+    ticks against time over the second and a bit before the shot (taken
+    then without other shots, which hold up the X server): 100% where the
+    machine lets the game run at full speed, less where it does not."""
+    if not trace:
+        return wait_for("the play screen with its score line at 0 - 0", shot_showing(shoot, texts, SCORE_LINE))
+    seen = []
+
+    def shown():
+        start, ticks_before = time.monotonic(), len(traced_ticks(trace))
+        time.sleep(1.3)
+        pace = (len(traced_ticks(trace)) - ticks_before) / (time.monotonic() - start) * 100.0 / TICKS_PER_SECOND
+        shot = shoot()
+        if not shows(texts, shot, SCORE_LINE):
+            return None
+        near_pace = sorted(range(1, 101), key=lambda percent: abs(percent - pace))
+        reading = next((percent for percent in near_pace[:2 * METER_SLACK + 1] if shows(texts, shot, meter_line(percent))),
+                       None)
+        seen.append("%.0f%%" % pace)
+        return shot if reading is not None else None
+    try:
+        return wait_for("the play screen with its score line at 0 - 0 and the speed meter at the game's pace", shown)
+    except Failure as failure:
+        raise Failure("%s (the pace in the trace: %s)" % (failure, ", ".join(seen[-5:])))
 
 
 def racket_centre(picture, fitted=(1.0, 0, 0)):
@@ -564,32 +689,47 @@ def racket_centre(picture, fitted=(1.0, 0, 0)):
     return xs / n, ys / n
 
 
-def racket_follows_mouse(xvfb, shoot, shot, fitted=(1.0, 0, 0)):
+def racket_at_rest(shoot, fitted=(1.0, 0, 0)):
+    """The racket's centre once it has stopped: the same in two shots in a row."""
+    previous = [racket_centre(shoot(), fitted)]
+
+    def still():
+        centre = racket_centre(shoot(), fitted)
+        resting = abs(centre[0] - previous[0][0]) < 1 and abs(centre[1] - previous[0][1]) < 1
+        previous[0] = centre
+        return centre if resting else None
+    return wait_for("the racket to come to rest", still)
+
+
+def racket_follows_mouse(xvfb, shoot, shot, fitted=(1.0, 0, 0), again=None):
     """The mouse moved right, left and up: the racket follows it on the
     screen, from where it is in `shot`, by as many of the screen's pixels
     as in the 800x600 window whatever the picture's scale (`fitted`, as
-    racket_centre takes it)."""
-    racket_centre_in = lambda picture: racket_centre(picture, fitted)  # noqa: E731
-    x0, y0 = racket_centre_in(shot)
+    racket_centre takes it). With `again` (seconds), a movement the racket
+    has not followed by then is made once more."""
+    x0, y0 = racket_centre(shot, fitted)
     for dx, dy, what in ((80, 0, "right"), (-160, 0, "left"), (0, -40, "up")):
         xvfb.xdotool("mousemove_relative", "--", str(dx), str(dy))
+        sent = [time.monotonic()]
         # A game slowed by a loaded machine (wine's most of all) may show
-        # the movement some frames later: the racket has a second to get
-        # there, and must then have gone the whole way.
-        deadline = time.monotonic() + 1.0
-        while True:
-            time.sleep(0.1)
-            x1, y1 = racket_centre_in(shoot())
+        # the movement many frames later: the racket must get there.
+        moved = [None]
+
+        def went():
+            x1, y1 = moved[0] = racket_centre(shoot(), fitted)
+            if again and time.monotonic() - sent[0] > again:
+                xvfb.xdotool("mousemove_relative", "--", str(dx), str(dy))
+                sent[0] = time.monotonic()
+            return {"right": x1 - x0, "left": x0 - x1, "up": y0 - y1}[what] >= 15
+        try:
+            wait_for("the racket to follow the mouse " + what, went)
+        except Failure:
+            x1, y1 = moved[0]
             step = {"right": x1 - x0, "left": x0 - x1, "up": y0 - y1}[what]
-            if step >= 15 or time.monotonic() > deadline:
-                break
-        if step < 15:
             raise Failure("moving the mouse %s moved the racket by %.1f pixels that way "
                           "(from %.0f,%.0f to %.0f,%.0f)" % (what, step, x0, y0, x1, y1))
-        # The racket may still be on its way: the next movement starts from
-        # where it comes to rest.
-        time.sleep(0.2)
-        x0, y0 = racket_centre_in(shoot())
+        # The next movement starts from where the racket comes to rest.
+        x0, y0 = racket_at_rest(shoot, fitted)
 
 
 def far_edge(picture):
@@ -608,17 +748,35 @@ def table_width(picture, y=300):
     return sum(1 for x in range(800) if sum(picture.at(x, y)) > 180)
 
 
+def hold_key_moves(keyboard, shoot, key, measure, sign, what, least=8):
+    """Holds `key` (on `keyboard`, which has key_down and key_up) until the
+    camera has moved `measure` by `least` the way `sign` says (a loaded game
+    reads fewer frames of a held key in a given time), then lets go."""
+    before = measure(shoot())
+    after = [before]
+
+    def moved():
+        after[0] = measure(shoot())
+        return sign * (after[0] - before) >= least
+    keyboard.key_down(key)
+    try:
+        wait_for("holding %s to move the %s" % (key, what), moved)
+    except Failure:
+        raise Failure("holding %s moved the %s from %d to %d" % (key, what, before, after[0]))
+    finally:
+        keyboard.key_up(key)
+
+
 def title(arguments, workdir):
     """The title screen: its texts where the overlay puts them, no score line
     nor speed meter; the mouse and the arrow keys change nothing there;
     Escape ends the game with status 0."""
     texts = Texts(arguments.glyphs)
-    xvfb = Xvfb()
-    game = None
-    try:
-        game, window = start_game(xvfb, arguments, workdir)
-        first = wait_for("the title screen", lambda: (lambda shot: shot if shows(texts, shot, TITLE_TEXTS[0]) else None)(
-            screenshot(xvfb)))
+    with GameOnXvfb(arguments.game, workdir) as session:
+        xvfb = session.xvfb
+        start_game(session)
+        wait_for("the title screen", shot_showing(lambda: screenshot(xvfb), texts, TITLE_TEXTS[0]))
+        first = settled_picture(lambda: screenshot(xvfb), "the title screen to settle")
         for entry in TITLE_TEXTS:
             wrong = read_text(texts, first, entry)
             if wrong:
@@ -637,16 +795,11 @@ def title(arguments, workdir):
             xvfb.xdotool("keydown", key)
             time.sleep(0.3)
             xvfb.xdotool("keyup", key)
-        time.sleep(0.2)
-        later = screenshot(xvfb)
+        later = settled_picture(lambda: screenshot(xvfb), "the title screen to settle after the mouse and the keys")
         moved = first.changed(later)
         if moved > 40:
             raise Failure("the mouse or the arrow keys changed %d pixels of the title screen" % moved)
-        escape(xvfb, game, "from the title screen")
-    finally:
-        if game:
-            game.stop()
-        xvfb.stop()
+        escape(xvfb, session.game, "from the title screen")
 
 
 def play(arguments, workdir):
@@ -654,11 +807,14 @@ def play(arguments, workdir):
     score line and the speed meter; the mouse moves the player's racket the
     way it moved; the arrow keys move the camera; Escape ends with status 0."""
     texts = Texts(arguments.glyphs)
-    xvfb = Xvfb()
-    game = None
-    try:
-        game, window = start_game(xvfb, arguments, workdir)
-        wait_for("the title screen", lambda: shows(texts, screenshot(xvfb), TITLE_TEXTS[0]))
+    trace = os.path.join(workdir, "play.trace")
+    with GameOnXvfb(arguments.game, workdir, options=["--trace", trace]) as session:
+        xvfb = session.xvfb
+
+        def shoot():
+            return screenshot(xvfb)
+        start_game(session)
+        wait_for("the title screen", shot_showing(shoot, texts, TITLE_TEXTS[0]))
         # The mouse is read relative and the pointer kept in the window.
         xvfb.xdotool("mousemove", "1000", "700")
         location = xvfb.xdotool("getmouselocation", "--shell")
@@ -669,9 +825,13 @@ def play(arguments, workdir):
 
         xvfb.xdotool("mousemove", "--sync", "400", "300")
         pressed = time.monotonic()
-        press_left_button(xvfb)
-        banner = wait_for("the START banner", lambda: (lambda shot: shot if shows(texts, shot, START_BANNER) else None)(
-            screenshot(xvfb)), seconds=5)
+        banner = [None]
+
+        def banner_shown():
+            banner[0] = shot_showing(shoot, texts, START_BANNER)()
+            return banner[0]
+        press_left_button(xvfb, until=banner_shown, what="the START banner")
+        banner = banner[0]
         # The band darkens the table across the whole width behind the text.
         inside = banner.mean_brightness(0, 264, 200, 316) + banner.mean_brightness(600, 264, 800, 316)
         outside = banner.mean_brightness(0, 236, 200, 256) + banner.mean_brightness(600, 324, 800, 344)
@@ -680,17 +840,22 @@ def play(arguments, workdir):
         if shows(texts, banner, SCORE_LINE):
             raise Failure("the score line shows during the START banner")
 
-        wait_for("the START banner to go", lambda: not shows(texts, screenshot(xvfb), START_BANNER), seconds=8)
+        wait_for("the START banner to go", lambda: not shows(texts, shoot(), START_BANNER))
         shown = time.monotonic() - pressed
-        # 50 frames of at least 20 ms each; a slow machine only makes it
-        # longer, and taking screenshots slows the game a little.
-        if not 0.8 <= shown <= 4.0:
+        # 50 ticks, as the trace counts them; on the screen at least about a
+        # second, the game never running faster than 50 ticks a second (a
+        # loaded machine makes it longer, the ticks the same).
+        phases = [tick[3] for tick in traced_ticks(trace)]
+        banner_ticks = phases.count("1")
+        if banner_ticks != 50:
+            raise Failure("the START banner lasted %d ticks, not 50" % banner_ticks)
+        if shown < 0.8:
             raise Failure("the START banner lasted %.2f s, not about a second" % shown)
-        shot = wait_for_play(lambda: screenshot(xvfb), texts)
+        shot = wait_for_play(shoot, texts, trace)
         if shows(texts, shot, START_BANNER):
             raise Failure("START still shows in play")
 
-        racket_follows_mouse(xvfb, lambda: screenshot(xvfb), shot)
+        racket_follows_mouse(xvfb, shoot, shot)
 
         # The arrow keys: Up raises the camera (the far edge climbs the
         # screen), Down lowers it; Left brings it nearer (the table widens),
@@ -698,45 +863,27 @@ def play(arguments, workdir):
         for key, measure, sign, what in (("Up", far_edge, -1, "far edge row"), ("Down", far_edge, +1, "far edge row"),
                                          ("Left", table_width, +1, "table width"),
                                          ("Right", table_width, -1, "table width")):
-            before = measure(screenshot(xvfb))
-            xvfb.xdotool("keydown", key)
-            time.sleep(0.25)
-            xvfb.xdotool("keyup", key)
-            time.sleep(0.1)
-            after = measure(screenshot(xvfb))
-            if sign * (after - before) < 8:
-                raise Failure("holding %s moved the %s from %d to %d" % (key, what, before, after))
+            hold_key_moves(xvfb, shoot, key, measure, sign, what)
 
-        if game.process.poll() is not None:
-            raise Failure("the game ended in play, status %d" % game.process.returncode)
-        escape(xvfb, game, "in play")
-    finally:
-        if game:
-            game.stop()
-        xvfb.stop()
+        if session.game.process.poll() is not None:
+            raise Failure("the game ended in play, status %d" % session.game.process.returncode)
+        escape(xvfb, session.game, "in play")
 
 
 def banner(arguments, workdir):
     """Escape during the START banner ends the game with status 0."""
     texts = Texts(arguments.glyphs)
-    xvfb = Xvfb()
-    game = None
-    try:
-        game, window = start_game(xvfb, arguments, workdir)
+    with GameOnXvfb(arguments.game, workdir) as session:
+        xvfb = session.xvfb
+        start_game(session)
         wait_for("the title screen", lambda: shows(texts, screenshot(xvfb), TITLE_TEXTS[0]))
-        press_left_button(xvfb)
-        wait_for("the START banner", lambda: shows(texts, screenshot(xvfb), START_BANNER), seconds=5)
-        escape(xvfb, game, "during the START banner")
-    finally:
-        if game:
-            game.stop()
-        xvfb.stop()
+        press_left_button(xvfb, until=lambda: shows(texts, screenshot(xvfb), START_BANNER), what="the START banner")
+        escape(xvfb, session.game, "during the START banner")
 
 
 def strike_disk(xvfb, shoot):
     """Strikes the disk up the table, so that the picture moves."""
     xvfb.xdotool("mousemove_relative", "--", "0", "-120")
-    time.sleep(0.1)
 
     def picture_moves():
         first = shoot()
@@ -767,8 +914,10 @@ def stands_still_in_background(game, shoot, lose_focus, regain_focus, while_stil
     drawn, the game sleeps (under 0.1 s of processor time in 2 s); the focus
     back, the picture moves again (or what `goes_on` checks shows)."""
     lose_focus()
-    time.sleep(0.2)
-    frozen = shoot()
+    # The window system tells the game a moment later, and a loaded game
+    # finishes the frames it has begun: the 2 s are counted from the
+    # picture's standing still.
+    frozen = settled_picture(shoot, "the picture to stand still without the focus")
     used = 2.0 * cpu_busy(game, 2.0)
     still = shoot()
     if frozen.changed(still) > 10:
@@ -781,7 +930,7 @@ def stands_still_in_background(game, shoot, lose_focus, regain_focus, while_stil
     if goes_on:
         goes_on()
     else:
-        wait_for("the picture to move again", lambda: still.changed(shoot()) > 100, seconds=5)
+        wait_for("the picture to move again", lambda: still.changed(shoot()) > 100)
     if game.process.poll() is not None:
         raise Failure("the game ended, status %d" % game.process.returncode)
 
@@ -793,13 +942,15 @@ def idle(arguments, workdir):
     drawing); spinning the whole slot kept it busy well over half the time,
     on a loaded machine too, where the spin is cut off by other threads."""
     texts = Texts(arguments.glyphs)
-    xvfb = Xvfb()
-    game = None
-    try:
-        game, window = start_game(xvfb, arguments, workdir)
-        wait_for("the title screen", lambda: shows(texts, screenshot(xvfb), TITLE_TEXTS[0]))
-        press_left_button(xvfb)
-        wait_for_play(lambda: screenshot(xvfb), texts)
+    with GameOnXvfb(arguments.game, workdir) as session:
+        xvfb, game = session.xvfb, session.game
+
+        def shoot():
+            return screenshot(xvfb)
+        start_game(session)
+        wait_for("the title screen", lambda: shows(texts, shoot(), TITLE_TEXTS[0]))
+        press_left_button(xvfb, until=lambda: shows(texts, shoot(), START_BANNER), what="the START banner")
+        wait_for_play(shoot, texts)
         before, began = cpu_seconds(game.process, main_thread=True), time.monotonic()
         for step in range(6):
             xvfb.xdotool("mousemove_relative", "--", "20" if step % 2 else "-20", "0")
@@ -808,10 +959,6 @@ def idle(arguments, workdir):
         if busy >= 0.3:
             raise Failure("in play the main thread was busy %.0f%% of the time" % (100 * busy))
         escape(xvfb, game, "in play")
-    finally:
-        if game:
-            game.stop()
-        xvfb.stop()
 
 
 def open_other_window(xvfb):
@@ -841,45 +988,56 @@ def end_process(process):
         process.wait()
 
 
+def window_at(xvfb, window, x, y):
+    """Moves a window and waits until the server has it there."""
+    xvfb.xdotool("windowmove", "--sync", window, str(x), str(y))
+    wait_for("the other window at %d,%d" % (x, y),
+             lambda: re.search(r"Absolute upper-left X:\s+%d\s+Absolute upper-left Y:\s+%d\b" % (x, y),
+                               xvfb.run("xwininfo", "-id", window)))
+
+
 def focus(arguments, workdir):
     """Another window taking the focus stops the game (the picture freezes
     while the disk was sliding) and the game sleeps; a window moved over the
     standing game and away again leaves its picture whole; it goes on when
     the focus comes back."""
     texts = Texts(arguments.glyphs)
-    xvfb = Xvfb()
-    game = other = None
-    try:
-        game, window = start_game(xvfb, arguments, workdir)
-        wait_for("the title screen", lambda: shows(texts, screenshot(xvfb), TITLE_TEXTS[0]))
-        press_left_button(xvfb)
-        wait_for_play(lambda: screenshot(xvfb), texts)
-        strike_disk(xvfb, lambda: screenshot(xvfb))
+    with GameOnXvfb(arguments.game, workdir) as session:
+        xvfb = session.xvfb
 
-        other = open_other_window(xvfb)
+        def shoot():
+            return screenshot(xvfb)
+        window = start_game(session)
+        wait_for("the title screen", lambda: shows(texts, shoot(), TITLE_TEXTS[0]))
+        press_left_button(xvfb, until=lambda: shows(texts, shoot(), START_BANNER), what="the START banner")
+        wait_for_play(shoot, texts)
+        strike_disk(xvfb, shoot)
+
+        session.keep(open_other_window(xvfb))
         box = wait_for("the other window", lambda: xvfb.viewable_window_named("other window"))
 
         def uncover(still):
             # Without a compositor the part of the game a window covered is
-            # gone once it moves away, until the game draws it again.
-            xvfb.xdotool("windowmove", "--sync", box, "200", "150")
-            time.sleep(0.3)
-            xvfb.xdotool("windowmove", "--sync", box, "820", "620")
-            time.sleep(0.3)
-            shot = screenshot(xvfb)
-            if still.changed(shot) > 10:
-                raise Failure("the standing game did not draw again where a window uncovered it "
-                              "(%d pixels changed)" % still.changed(shot))
+            # gone once it moves away, until the game draws it again. Its
+            # speed meter may read another count there than the last frame
+            # showed: the game counts a frame after drawing it.
+            window_at(xvfb, box, 200, 150)
+            window_at(xvfb, box, 820, 620)
+            shot = [None]
 
-        stands_still_in_background(game, lambda: screenshot(xvfb),
-                                   lambda: focus_other_window(xvfb),
+            def whole():
+                shot[0] = shoot()
+                return still.changed(shot[0], leaving_out=METER_BOX) <= 10
+            try:
+                wait_for("the standing game to draw again where a window uncovered it", whole)
+            except Failure:
+                still.save(os.path.join(workdir, "still.ppm"))
+                raise Failure("the standing game did not draw again where a window uncovered it "
+                              "(%d pixels changed)" % still.changed(shot[0], leaving_out=METER_BOX))
+
+        stands_still_in_background(session.game, shoot, lambda: focus_other_window(xvfb),
                                    lambda: xvfb.xdotool("windowfocus", "--sync", window), uncover)
-        escape(xvfb, game, "after the focus came back")
-    finally:
-        end_process(other)
-        if game:
-            game.stop()
-        xvfb.stop()
+        escape(xvfb, session.game, "after the focus came back")
 
 
 def ink_box(picture, ink, left, top, right, bottom, tolerance=60):
@@ -966,29 +1124,19 @@ def fullscreen(arguments, workdir):
     texts = Texts(arguments.glyphs)
     sizes = ((1024, 768), (1280, 720)) if arguments.manager else ((1280, 1024), (2560, 1440))
     for width, height in sizes:
-        xvfb = Xvfb("%dx%d" % (width, height))
-        manager = game = None
-        try:
-            if arguments.manager:
-                manager = start_window_manager(xvfb, arguments.manager)
-            game = Game(xvfb, arguments.game, workdir)
+        with GameOnXvfb(arguments.game, workdir, "%dx%d" % (width, height), arguments.manager) as session:
+            xvfb = session.xvfb
             answer_prompt(xvfb, "Return")
             window = wait_for("the game window", lambda: xvfb.viewable_window_named("vantar"))
             wait_for("the game window to cover the %dx%d screen" % (width, height),
                      lambda: xvfb.size(window) == (width, height))
             wait_for("the game window to take the keyboard", lambda: xvfb.focus() == int(window, 16))
-            scale, left, top = scaled_picture(width, height)
             wait_for("the title texts scaled into the screen",
-                     lambda: misplaced_scaled_title(texts, screenshot(xvfb, width, height)) is None, seconds=20)
+                     lambda: misplaced_scaled_title(texts, screenshot(xvfb, width, height)) is None)
             wrong = misfitted_title(screenshot(xvfb, width, height))
             if wrong:
                 raise Failure("on a %dx%d screen %s" % (width, height, wrong))
-            escape(xvfb, game, "in full screen")
-        finally:
-            if game:
-                game.stop()
-            end_process(manager)
-            xvfb.stop()
+            escape(xvfb, session.game, "in full screen")
 
 
 def window_area(xvfb, window):
@@ -1028,7 +1176,7 @@ def resize(arguments, workdir):
                 if min(shot.width / 800, shot.height / 600) >= 1 and misplaced_scaled_title(texts, shot):
                     return False
                 return misfitted_title(shot) is None
-            wait_for("the title fitted into the window " + what, shows_fitted, seconds=20)
+            wait_for("the title fitted into the window " + what, shows_fitted)
 
         fitted("at 800x600")
         # Bigger, wider (bars beside), taller (bars above and below), smaller.
@@ -1048,7 +1196,7 @@ def resize(arguments, workdir):
         scale, left, top = scaled_picture(width, height)
         score_line = (int(left + 10 * scale), int(top + 10 * scale), int(left + 230 * scale), int(top + 30 * scale))
         wait_for("the play screen's score line",
-                 lambda: quiet_screenshot(shoot).count(*score_line, lambda c: near(c, GREEN, 60)) > 200, seconds=15)
+                 lambda: shoot().count(*score_line, lambda c: near(c, GREEN, 60)) > 200)
         racket_follows_mouse(xvfb, shoot, shoot(), (scale, left, top))
         escape(xvfb, game, "in the maximised window")
     finally:
@@ -1077,7 +1225,7 @@ def second_screen(arguments, workdir):
             wait_for("the game window at %dx%d" % size, lambda: second.size(window) == size)
             if answer == "Return":
                 wait_for("the title fitted into the second screen",
-                         lambda: misfitted_title(screenshot(second, *size)) is None, seconds=20)
+                         lambda: misfitted_title(screenshot(second, *size)) is None)
             else:
                 wait_for("the title on the second screen", lambda: shows(texts, screenshot(second), TITLE_TEXTS[0]))
             wait_for("the game window to take the keyboard", lambda: second.focus() == int(window, 16))
@@ -1105,33 +1253,30 @@ def wayland(arguments, workdir):
         game = Game(wayland_env, arguments.game, workdir)
         weston.answer_prompt("Return")
         wait_for("the title scaled into the whole screen",
-                 lambda: misplaced_scaled_title(texts, weston.screenshot()) is None, seconds=15)
+                 lambda: misplaced_scaled_title(texts, weston.screenshot()) is None)
         escape(xvfb, game, "in full screen on Wayland")
 
         game = Game(wayland_env, arguments.game, workdir)
         weston.answer_prompt("Escape")
-        left, top, width, height = wait_for("the game window", weston.game_window, seconds=15)
+        left, top, width, height = wait_for("the game window", weston.game_window)
         if (width, height) != (800, 600):
             raise Failure("the game window is %dx%d, not 800x600" % (width, height))
         weston.point_at(left + 400, top + 300)
 
         def shoot():
             return weston.screenshot().crop(left, top, 800, 600)
-        first = wait_for("the title screen", lambda: (lambda shot: shot if shows(texts, shot, TITLE_TEXTS[0]) else None)(
-            shoot()), seconds=15)
+        first = wait_for("the title screen", shot_showing(shoot, texts, TITLE_TEXTS[0]))
         for entry in TITLE_TEXTS:
             wrong = read_text(texts, first, entry)
             if wrong:
                 raise Failure("the title screen does not show " + wrong)
 
-        press_left_button(xvfb)
-        wait_for("the START banner", lambda: shows(texts, shoot(), START_BANNER), seconds=5)
-        # Weston composes on the processor too, beside the game's software
-        # renderer: the meter's full speed is the X11 tests' to check.
-        racket_follows_mouse(xvfb, shoot, wait_for_play(shoot, texts, full_speed=False))
+        press_left_button(xvfb, until=lambda: shows(texts, shoot(), START_BANNER), what="the START banner")
+        # The meter's reading against the game's pace is the X11 tests' to
+        # check.
+        racket_follows_mouse(xvfb, shoot, wait_for_play(shoot, texts))
         # The racket back in front of the disk, to strike it.
         xvfb.xdotool("mousemove_relative", "--", "80", "40")
-        time.sleep(0.3)
         strike_disk(xvfb, shoot)
 
         def other_client_takes_focus():
@@ -1201,7 +1346,7 @@ def wayland_resize(arguments, workdir):
     def session(xvfb, weston, games):
         games.append(Game(dict(weston.env, SDL_VIDEODRIVER="wayland"), arguments.game, workdir))
         weston.answer_prompt("Escape")
-        left, top, width, height = wait_for("the game window", weston.game_window, seconds=15)
+        left, top, width, height = wait_for("the game window", weston.game_window)
 
         def drag(button, x, y, dx, dy):
             weston.point_at(x, y)
@@ -1215,7 +1360,7 @@ def wayland_resize(arguments, workdir):
         drag("1", left + 400, top + 300, -(left // 10) * 10, -(top // 10) * 10)
         left, top, _, _ = wait_for("the window moved to the top left",
                                    lambda: (lambda area: area if area and area[0] < 10 and area[1] < 10 else None)(
-                                       weston.game_window()), seconds=10)
+                                       weston.game_window()))
         drag("3", left + 700, top + 500, 400, 100)
 
         def fitted():
@@ -1223,7 +1368,7 @@ def wayland_resize(arguments, workdir):
             if not area or area[2] < 1100:
                 return None
             return misfitted_title(weston.screenshot().crop(*area)) is None and area
-        area = wait_for("the title fitted into the window resized wider", fitted, seconds=15)
+        area = wait_for("the title fitted into the window resized wider", fitted)
         print("resized to %dx%d" % area[2:])
         escape(xvfb, games[0], "in the resized window on Wayland")
     under_weston("1280x1024", workdir, session)
@@ -1242,14 +1387,14 @@ def wayland_hidpi(arguments, workdir):
         game = Game(dict(weston.env, SDL_VIDEODRIVER="wayland", WAYLAND_DEBUG="client"), arguments.game, workdir)
         games.append(game)
         weston.answer_prompt("Escape")
-        area = wait_for("the game window", weston.game_window, seconds=15)
+        area = wait_for("the game window", weston.game_window)
         if area[2:] != (1600, 1200):
             raise Failure("at an output scale of 2 the game window is %dx%d pixels, not 1600x1200" % area[2:])
 
         def fitted():
             shot = weston.screenshot().crop(*area)
             return misplaced_scaled_title(texts, shot) is None and misfitted_title(shot) is None
-        wait_for("the title filling the window's 1600x1200 pixels", fitted, seconds=15)
+        wait_for("the title filling the window's 1600x1200 pixels", fitted)
         # Its pictures' buffers are made at the window's pixels (by wl_shm
         # on the software renderer, by dmabuf parameters on a GPU's).
         if not re.search(r"\.create(_buffer|_immed)?\([^)]*\b1600, 1200\b", game.stderr()):
@@ -1260,19 +1405,12 @@ def wayland_hidpi(arguments, workdir):
 
 
 def close(arguments, workdir):
-    xvfb = Xvfb()
-    game = None
-    try:
-        game = Game(xvfb, arguments.game, workdir)
-        window = open_game_window(xvfb)
-        xvfb.run(arguments.closer, window)
-        status = game.wait("the window was closed")
+    with GameOnXvfb(arguments.game, workdir) as session:
+        window = open_game_window(session.xvfb)
+        session.xvfb.run(arguments.closer, window)
+        status = session.game.wait("the window was closed")
         if status != 0:
-            raise Failure("closing the window ended the game with status %d: %s" % (status, game.stderr()))
-    finally:
-        if game:
-            game.stop()
-        xvfb.stop()
+            raise Failure("closing the window ended the game with status %d: %s" % (status, session.game.stderr()))
 
 
 def no_display(arguments, workdir):
@@ -1281,9 +1419,9 @@ def no_display(arguments, workdir):
         env.pop(name, None)
     try:
         result = subprocess.run([arguments.game], cwd=REPO_ROOT, env=env, capture_output=True,
-                                text=True, timeout=1)
+                                text=True, timeout=PATIENCE)
     except subprocess.TimeoutExpired:
-        raise Failure("with no display the game was still running after a second")
+        raise Failure("with no display the game was still running after %.0f s" % PATIENCE)
     if result.returncode != 1:
         raise Failure("with no display the status is %d, not 1" % result.returncode)
     lines = result.stderr.splitlines()
@@ -1334,11 +1472,12 @@ def keep_last_screenshot(workdir):
 SKIPPED = 77
 
 
-def run_in_workdir(run, arguments, prefix, keep=None, failures=(Failure,)):
-    """Runs one test command in a fresh work folder. Passed: prints "ok",
-    removes the folder and returns 0. Failed: keeps the folder (with what
-    `keep` puts in it), prints one FAIL line and returns 1."""
-    workdir = tempfile.mkdtemp(prefix=prefix)
+def run_in_workdir(run, arguments, prefix, keep=None, failures=(Failure,), folder=None):
+    """Runs one test command in a fresh work folder (in `folder`, else the
+    temporary folder). Passed: prints "ok", removes the folder and returns
+    0. Failed: keeps the folder (with what `keep` puts in it), prints one
+    FAIL line and returns 1."""
+    workdir = tempfile.mkdtemp(prefix=prefix, dir=folder)
     try:
         run(arguments, workdir)
     except Skip as reason:

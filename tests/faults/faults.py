@@ -111,26 +111,20 @@ def open_game_window(xvfb, patience):
     wait_for("the game window", settled(lambda: xvfb.viewable_window_named("vantar")), seconds=patience)
 
 
-def play_through(what, game, cwd, env_changes=None, prefix=(), patience=20, said_expected=""):
+def play_through(what, game, cwd, env_changes=None, prefix=(), patience=e2e.PATIENCE, said_expected=""):
     """One whole run on its own Xvfb; raises Failure naming `what`. The game
     runs under `prefix` (a tool and its options), every wait lasts up to
     `patience` seconds, and stderr must hold `said_expected`."""
-    xvfb = e2e.Xvfb()
-    process = None
-    errors_path = os.path.join(cwd, "stderr.txt")
-    try:
-        env = dict(xvfb.env)
-        env.update(env_changes or {})
-        with open(errors_path, "w") as errors:
-            process = subprocess.Popen(list(prefix) + [game], cwd=cwd, env=env, stdout=subprocess.DEVNULL, stderr=errors)
+    command = list(prefix) + [game]
+    with e2e.GameOnXvfb(command[0], cwd, env=env_changes, cwd=cwd, options=command[1:]) as session:
+        xvfb, process = session.xvfb, session.game.process
         open_game_window(xvfb, patience)
         title = wait_for(what + ": a title screen that is not black",
                          lambda: (lambda shot: shot if shot.mean_brightness(0, 0, 800, 600) > 0.02 else None)(
                              e2e.screenshot(xvfb)), seconds=patience)
         xvfb.xdotool("mousemove", "--sync", "400", "300")
-        e2e.press_left_button(xvfb)
-        wait_for(what + ": the match start to change the picture",
-                 lambda: e2e.screenshot(xvfb).changed(title) > 5000, seconds=patience)
+        e2e.press_left_button(xvfb, until=lambda: e2e.screenshot(xvfb).changed(title) > 5000,
+                              what=what + ": the match start to change the picture", seconds=patience)
         if wait_for("a settled window tree", settled(lambda: [xvfb.window_named("ERROR")])) != [None]:
             raise Failure(what + ": a message box came up")
         if process.poll() is not None:
@@ -140,18 +134,12 @@ def play_through(what, game, cwd, env_changes=None, prefix=(), patience=20, said
             status = process.wait(patience)
         except subprocess.TimeoutExpired:
             raise Failure(what + ": the game did not end after Escape")
-        with open(errors_path) as errors:
-            said = errors.read()
+        said = session.game.stderr()
         if status != 0:
             raise Failure("%s: status %d after Escape: %s" % (what, status, said))
         if said != said_expected:
             raise Failure("%s: the game wrote on stderr %r, not %r" % (what, said[:2000], said_expected))
         return title
-    finally:
-        if process and process.poll() is None:
-            process.kill()
-            process.wait()
-        xvfb.stop()
 
 
 def damaged_data(arguments, workdir):
@@ -250,7 +238,7 @@ def opengl(arguments, workdir):
                 xvfb.xdotool("windowfocus", "--sync", box)
                 xvfb.xdotool("key", key)
             try:
-                _, said = process.communicate(timeout=20)
+                _, said = process.communicate(timeout=e2e.PATIENCE)
             except subprocess.TimeoutExpired:
                 raise Failure(what + ": the game did not end after its error box")
             if process.returncode != 1 or said != "vantar: cannot create the game window\n":

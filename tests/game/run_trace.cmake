@@ -2,6 +2,10 @@
 # trace/<name>.journal (with the seed of its first line) and compares its
 # output with trace/<name>.expected, byte for byte.
 file(GLOB inputs ${DIR}/*.in ${DIR}/*.journal)
+# An empty or renamed folder would otherwise pass having compared nothing.
+if(NOT inputs)
+  message(FATAL_ERROR "no trace inputs (*.in, *.journal) in ${DIR}")
+endif()
 foreach(input ${inputs})
   get_filename_component(name ${input} NAME_WE)
   get_filename_component(kind ${input} EXT)

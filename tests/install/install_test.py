@@ -244,17 +244,17 @@ def check_command_line(launcher, version, elsewhere, seen_as=None):
     env = dict(os.environ, SDL_AUDIODRIVER="dummy")
     for name in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"):
         env.pop(name, None)
-    result = run([launcher, "--full-screen", "-x"], cwd=elsewhere, env=env, timeout=5)
+    result = run([launcher, "--full-screen", "-x"], cwd=elsewhere, env=env, timeout=e2e.PATIENCE)
     if result.returncode != 2 or not result.stderr.startswith("vantar: unknown option '--full-screen' (see --help)\n"):
         raise Failure("an unknown option was not refused: status %d, %r" % (result.returncode, result.stderr))
-    result = run([launcher, "a file.txt"], cwd=elsewhere, env=env, timeout=5)
+    result = run([launcher, "a file.txt"], cwd=elsewhere, env=env, timeout=e2e.PATIENCE)
     if result.returncode != 1 or not result.stderr.startswith("vantar: no display to open"):
         raise Failure("a plain argument was not ignored: status %d, %r" % (result.returncode, result.stderr))
     # A journal named relative to where the command runs, not to the data
     # folder the game starts in: found there, and refused for what it holds.
     with open(os.path.join(elsewhere, "my match.journal"), "w") as journal:
         journal.write("not a journal\n")
-    result = run([launcher, "--replay", "my match.journal"], cwd=elsewhere, env=env, timeout=5)
+    result = run([launcher, "--replay", "my match.journal"], cwd=elsewhere, env=env, timeout=e2e.PATIENCE)
     expected = "vantar: %s/my match.journal: line 1: not a journal" % (seen_as or elsewhere)
     if result.returncode != 2 or not result.stderr.startswith(expected):
         raise Failure("--replay of a relative name gave %d and %r" % (result.returncode, result.stderr))
@@ -282,13 +282,11 @@ def check_title_drawn(launcher, glyphs, elsewhere, workdir):
     """Started from another folder, the installed game finds its data: the
     title screen over the textured table."""
     texts = e2e.Texts(glyphs)
-    xvfb = e2e.Xvfb()
-    game = None
-    try:
-        game = e2e.Game(xvfb, launcher, workdir, cwd=elsewhere)
+    with e2e.GameOnXvfb(launcher, workdir, cwd=elsewhere) as session:
+        xvfb = session.xvfb
         e2e.open_game_window(xvfb)
-        shot = e2e.wait_for("the title screen", lambda: (lambda s: s if e2e.shows(texts, s, e2e.TITLE_TEXTS[0])
-                                                         else None)(e2e.screenshot(xvfb)))
+        shot = e2e.wait_for("the title screen", e2e.shot_showing(lambda: e2e.screenshot(xvfb), texts,
+                                                                 e2e.TITLE_TEXTS[0]))
         # The meshes and textures from the data folder: the player's red
         # racket, the field's blue lines, the orange disk. Without them only
         # the grey ground shows.
@@ -299,11 +297,7 @@ def check_title_drawn(launcher, glyphs, elsewhere, workdir):
             found = shot.count(0, 240, 800, 560, colour)
             if found < least:
                 raise Failure("the title screen shows no %s (%d pixels)" % (what, found))
-        e2e.escape(xvfb, game, "from the title screen")
-    finally:
-        if game:
-            game.stop()
-        xvfb.stop()
+        e2e.escape(xvfb, session.game, "from the title screen")
 
 
 

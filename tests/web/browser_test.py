@@ -133,12 +133,18 @@ class Page:
     def mouse(self, kind, x, y, button="none", count=0):
         self.tools.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button=button, clickCount=count)
 
-    def click(self, x=WIDTH // 2, y=HEIGHT // 2):
-        # Held for a tenth of a second, as a player's click is: the game
-        # reads the button once a tick.
+    def click(self, until=None, what="the page to see the click", x=WIDTH // 2, y=HEIGHT // 2):
+        """A player's click, held until `until` says the game saw it (the
+        game reads the button once a tick, and a loaded machine's page may
+        draw seldom), else for a tenth of a second, as a player's is."""
         self.mouse("mousePressed", x, y, "left", 1)
-        time.sleep(0.1)
-        self.mouse("mouseReleased", x, y, "left", 1)
+        try:
+            if until:
+                e2e.wait_for(what, until)
+            else:
+                time.sleep(0.1)
+        finally:
+            self.mouse("mouseReleased", x, y, "left", 1)
 
     KEYS = {"ArrowUp": (38, "ArrowUp"), "ArrowDown": (40, "ArrowDown"), "ArrowLeft": (37, "ArrowLeft"),
             "ArrowRight": (39, "ArrowRight"), "Escape": (27, "Escape"), "f": (70, "KeyF")}
@@ -150,6 +156,12 @@ class Page:
 
     def press(self, name):
         self.key("keyDown", name)
+        self.key("keyUp", name)
+
+    def key_down(self, name):
+        self.key("keyDown", name)
+
+    def key_up(self, name):
         self.key("keyUp", name)
 
     def audio_state(self):
@@ -176,9 +188,8 @@ class Page:
         return errors
 
 
-def shown(page, texts, entry, seconds, name):
-    return e2e.wait_for(name, lambda: (lambda shot: shot if e2e.shows(texts, shot, entry) else None)(
-        page.screenshot(name.replace(" ", "-"))), seconds=seconds)
+def shown(page, texts, entry, name):
+    return e2e.wait_for(name, e2e.shot_showing(lambda: page.screenshot(name.replace(" ", "-")), texts, entry))
 
 
 def meter_reading(texts, picture):
@@ -188,6 +199,26 @@ def meter_reading(texts, picture):
         if e2e.shows(texts, picture, entry):
             return percent
     return None
+
+
+# A frame later than this owes no more ticks (the pacer's most in one frame).
+MOST_OWED_MS = 500
+
+
+def least_meter(gaps):
+    """The least the speed meter may read after the page's frames with these
+    gaps (ms, the last ones): the pacer pays every 20 ms in ticks but for
+    what a frame later than half a second forfeits, so the share of the last
+    two seconds not forfeited, less ten points for the meter's second not
+    being quite the one measured."""
+    recent, total = [], 0.0
+    for gap in reversed(gaps):
+        if total >= 2000:
+            break
+        recent.append(gap)
+        total += gap
+    lost = sum(max(0.0, gap - MOST_OWED_MS) for gap in recent)
+    return 100.0 * (1.0 - lost / total) - 10 if total else 90
 
 
 def percentile(values, share):
@@ -200,7 +231,7 @@ def run(arguments, workdir):
     page = Page(arguments.web_dir, arguments.chromium, workdir)
     try:
         e2e.wait_for("the page to start the game", lambda: page.message() == "click to play", seconds=60)
-        title = shown(page, texts, e2e.TITLE_TEXTS[0], 10, "title")
+        title = shown(page, texts, e2e.TITLE_TEXTS[0], "title")
         for entry in e2e.TITLE_TEXTS:
             wrong = e2e.read_text(texts, title, entry)
             if wrong:
@@ -214,32 +245,37 @@ def run(arguments, workdir):
         # F plays full screen, the picture scaled to fit with its aspect;
         # F again goes back.
         page.press("f")
-        e2e.wait_for("full screen", lambda: page.evaluate("document.fullscreenElement !== null"), seconds=5)
+        e2e.wait_for("full screen", lambda: page.evaluate("document.fullscreenElement !== null"))
         box = page.evaluate("(r => [r.width, r.height])(document.getElementById('canvas').getBoundingClientRect())")
         screen = page.evaluate("[innerWidth, innerHeight]")
         if abs(box[0] * 3 - box[1] * 4) > 4 or not (box[0] == screen[0] or box[1] == screen[1]):
             raise Failure("full screen shows the picture at %.0fx%.0f in %dx%d" % (box[0], box[1], screen[0], screen[1]))
         page.press("f")
-        e2e.wait_for("the end of full screen", lambda: page.evaluate("document.fullscreenElement === null"), seconds=5)
+        e2e.wait_for("the end of full screen", lambda: page.evaluate("document.fullscreenElement === null"))
 
         # The first click: the pointer is the game's, and the match starts.
         page.mouse("mouseMoved", WIDTH // 2, HEIGHT // 2)
-        page.click()
-        e2e.wait_for("the pointer lock", page.pointer_locked, seconds=5)
-        e2e.wait_for("the sound output to start", lambda: page.audio_state() == "running", seconds=5)
-        shown(page, texts, e2e.START_BANNER, 5, "START banner")
+        start_shown = e2e.shot_showing(lambda: page.screenshot("START-banner"), texts, e2e.START_BANNER)
+        page.click(until=start_shown, what="the START banner")
+        e2e.wait_for("the pointer lock", page.pointer_locked)
+        e2e.wait_for("the sound output to start", lambda: page.audio_state() == "running")
+        shown(page, texts, e2e.START_BANNER, "START banner")
         e2e.wait_for("the START banner to go", lambda: not e2e.shows(texts, page.screenshot("banner-going"),
-                                                                        e2e.START_BANNER), seconds=10)
+                                                                        e2e.START_BANNER))
 
         def playing():
             time.sleep(1.1)  # the meter shows the last whole second
             shot = page.screenshot("play")
             return shot if e2e.shows(texts, shot, e2e.SCORE_LINE) and meter_reading(texts, shot) else None
-        play = e2e.wait_for("the score line at 0 - 0 and the speed meter", playing, seconds=20)
+        play = e2e.wait_for("the score line at 0 - 0 and the speed meter", playing)
         meter = meter_reading(texts, play)
-        print("speed meter: %d%%" % meter)
-        if meter < 90:
-            raise Failure("the speed meter reads %d%%: the page does not keep 50 ticks a second" % meter)
+        # The ticks the page's own frames owed it, however often a loaded
+        # machine let the browser draw.
+        least = least_meter(page.evaluate("window.vantarFrames.gaps"))
+        print("speed meter: %d%% (at least %.0f%% owed by the page's frames)" % (meter, least))
+        if meter < least:
+            raise Failure("the speed meter reads %d%%: the page does not keep the 50 ticks a second its frames owe "
+                          "(%.0f%% at least)" % (meter, least))
 
         # The mouse, relative: the racket follows it on the picture.
         x0, y0 = e2e.racket_centre(play)
@@ -249,13 +285,19 @@ def run(arguments, workdir):
                 page.mouse("mouseMoved", position[0] + dx * step // 4, position[1] + dy * step // 4)
                 time.sleep(0.03)
             position = [position[0] + dx, position[1] + dy]
-            time.sleep(0.3)
-            x1, y1 = e2e.racket_centre(page.screenshot("mouse-" + what))
-            moved = {"right": x1 - x0, "left": x0 - x1, "up": y0 - y1}[what]
-            if moved < 15:
+            seen = [(x0, y0)]
+
+            def went():
+                x1, y1 = seen[0] = e2e.racket_centre(page.screenshot("mouse-" + what))
+                return {"right": x1 - x0, "left": x0 - x1, "up": y0 - y1}[what] >= 15
+            try:
+                e2e.wait_for("the racket to follow the mouse " + what, went)
+            except Failure:
+                x1, y1 = seen[0]
+                moved = {"right": x1 - x0, "left": x0 - x1, "up": y0 - y1}[what]
                 raise Failure("moving the mouse %s moved the racket by %.1f pixels that way "
                               "(from %.0f,%.0f to %.0f,%.0f)" % (what, moved, x0, y0, x1, y1))
-            x0, y0 = x1, y1
+            x0, y0 = e2e.racket_at_rest(lambda: page.screenshot("mouse-" + what))
 
         # Strike the disk up the table: the contact is heard.
         if page.evaluate("window.vantarLoudest") != 0:
@@ -265,7 +307,7 @@ def run(arguments, workdir):
                 page.mouse("mouseMoved", position[0] + dx * step // 4, position[1] + dy * step // 4)
                 time.sleep(0.03)
             position = [position[0] + dx, position[1] + dy]
-        e2e.wait_for("the sound of the struck disk", lambda: page.evaluate("window.vantarLoudest") > 0.01, seconds=5)
+        e2e.wait_for("the sound of the struck disk", lambda: page.evaluate("window.vantarLoudest") > 0.01)
 
         # The arrows: Up raises the camera, Down lowers it, Left brings it
         # nearer, Right takes it away.
@@ -273,42 +315,35 @@ def run(arguments, workdir):
                                          ("ArrowDown", e2e.far_edge, +1, "far edge row"),
                                          ("ArrowLeft", e2e.table_width, +1, "table width"),
                                          ("ArrowRight", e2e.table_width, -1, "table width")):
-            before = measure(page.screenshot(key + "-before"))
-            page.key("keyDown", key)
-            time.sleep(0.25)
-            page.key("keyUp", key)
-            time.sleep(0.15)
-            after = measure(page.screenshot(key + "-after"))
-            if sign * (after - before) < 8:
-                raise Failure("holding %s moved the %s from %d to %d" % (key, what, before, after))
+            e2e.hold_key_moves(page, lambda: page.screenshot(key), key, measure, sign, what)
 
         # Escape: the pointer is let go and the match ends to the title.
         page.press("Escape")
-        e2e.wait_for("the pointer to be released", lambda: not page.pointer_locked(), seconds=5)
-        e2e.wait_for("the page to offer another match", lambda: page.message() == "click to play again", seconds=5)
-        shown(page, texts, e2e.TITLE_TEXTS[0], 5, "title again")
+        e2e.wait_for("the pointer to be released", lambda: not page.pointer_locked())
+        e2e.wait_for("the page to offer another match", lambda: page.message() == "click to play again")
+        shown(page, texts, e2e.TITLE_TEXTS[0], "title again")
         # A player's next click, a moment later (a browser refuses the lock
         # right after it was let go), takes the pointer and plays again.
         time.sleep(1.5)
-        page.click()
-        e2e.wait_for("the pointer lock again", page.pointer_locked, seconds=5)
+        page.click(until=start_shown, what="the START banner again")
+        e2e.wait_for("the pointer lock again", page.pointer_locked)
 
         # At once another tab in front: the page stands still and does not
         # catch up when it comes back (START, a second long, still shows
         # after three seconds away); the match goes on, and a click takes
         # the pointer again.
         other = page.tools.call("Target.createTarget", url="about:blank")["targetId"]
-        e2e.wait_for("the page to go out of sight", lambda: page.evaluate("document.hidden"), seconds=5)
+        e2e.wait_for("the page to go out of sight", lambda: page.evaluate("document.hidden"))
         time.sleep(3)
         page.tools.call("Target.closeTarget", targetId=other)
-        e2e.wait_for("the page to come back", lambda: not page.evaluate("document.hidden"), seconds=5)
+        e2e.wait_for("the page to come back", lambda: not page.evaluate("document.hidden"))
         if not e2e.shows(texts, page.screenshot("back"), e2e.START_BANNER):
             raise Failure("the START banner went while the page was out of sight")
-        shown(page, texts, e2e.SCORE_LINE, 10, "play after coming back")
+        shown(page, texts, e2e.SCORE_LINE, "play after coming back")
         if page.message() != "click to take the mouse":
             raise Failure("after coming back the page says %r" % page.message())
         page.click()
-        e2e.wait_for("the pointer lock after coming back", page.pointer_locked, seconds=5)
+        e2e.wait_for("the pointer lock after coming back", page.pointer_locked)
 
         frames = page.evaluate("window.vantarFrames")
         work, gaps = frames["work"], frames["gaps"]

@@ -59,37 +59,53 @@ def run(arguments, workdir):
 
     try:
         e2e.wait_for("the page to start the game", lambda: page.message() == "click to play", seconds=60)
-        browser.shown(page, texts, e2e.TITLE_TEXTS[0], 10, "title")
+        browser.shown(page, texts, e2e.TITLE_TEXTS[0], "title")
         page.evaluate("window.vantarPad.plug(true)")
         pad(pressed=[0])
-        browser.shown(page, texts, e2e.START_BANNER, 10, "START after the south button")
+        browser.shown(page, texts, e2e.START_BANNER, "START after the south button")
         pad()
         if page.message() != "":
             raise Failure("the match a pad started leaves the page's message %r" % page.message())
-        play = browser.shown(page, texts, e2e.SCORE_LINE, 15, "play")
+        play = browser.shown(page, texts, e2e.SCORE_LINE, "play")
 
         # The left stick, like the mouse: right moves the racket right on
         # the picture, left back again.
+        # Each stick held until the picture shows it (a loaded page draws
+        # seldom), then let go.
         x0, _ = e2e.racket_centre(play)
         for axes, what, sign in (((1, 0, 0, 0), "right", 1), ((-1, 0, 0, 0), "left", -1)):
+            seen = [x0]
+
+            def went():
+                seen[0], _ = e2e.racket_centre(page.screenshot("stick-" + what))
+                return sign * (seen[0] - x0) >= 15
             pad(axes)
-            time.sleep(0.3)
-            pad()
-            x1, _ = e2e.racket_centre(page.screenshot("stick-" + what))
-            if sign * (x1 - x0) < 15:
-                raise Failure("the stick pushed %s moved the racket from x %.0f to %.0f" % (what, x0, x1))
-            x0 = x1
+            try:
+                e2e.wait_for("the racket to follow the stick " + what, went)
+            except Failure:
+                raise Failure("the stick pushed %s moved the racket from x %.0f to %.0f" % (what, x0, seen[0]))
+            finally:
+                pad()
+            x0, _ = e2e.racket_at_rest(lambda: page.screenshot("stick-" + what))
 
         # The right stick up raises the camera: the far edge climbs.
         before = e2e.far_edge(page.screenshot("camera-before"))
-        pad((0, 0, 0, -1))
-        time.sleep(0.25)
-        pad()
-        after = e2e.far_edge(page.screenshot("camera-after"))
-        if before - after < 8:
-            raise Failure("the right stick up moved the far edge from row %d to %d" % (before, after))
+        after = [before]
 
-        # Unplugged with the stick held: the racket stands.
+        def climbed():
+            after[0] = e2e.far_edge(page.screenshot("camera-after"))
+            return before - after[0] >= 8
+        pad((0, 0, 0, -1))
+        try:
+            e2e.wait_for("the right stick to raise the camera", climbed)
+        except Failure:
+            raise Failure("the right stick up moved the far edge from row %d to %d" % (before, after[0]))
+        finally:
+            pad()
+
+        # Unplugged with the stick held: the racket stands. Not waited for
+        # to come to rest, which a racket run into the wall would do too:
+        # the page's moment to see the pad go, then half a second.
         pad((1, 0, 0, 0))
         page.evaluate("window.vantarPad.plug(false)")
         time.sleep(0.3)
@@ -103,9 +119,9 @@ def run(arguments, workdir):
         pad()
         page.evaluate("window.vantarPad.plug(true)")
         pad(pressed=[9])
-        e2e.wait_for("Start to end the match", lambda: page.message() == "click to play again", seconds=10)
+        e2e.wait_for("Start to end the match", lambda: page.message() == "click to play again")
         pad()
-        browser.shown(page, texts, e2e.TITLE_TEXTS[0], 5, "title again")
+        browser.shown(page, texts, e2e.TITLE_TEXTS[0], "title again")
         browser.expect_no_console_errors(page)
     finally:
         page.stop()

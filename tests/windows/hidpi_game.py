@@ -34,15 +34,15 @@ def run(arguments, workdir):
         texts = e2e.Texts(arguments.glyphs)
         game = e2e.Game(wine.env, "wine", workdir, cwd=folder, options=[os.path.join(folder, "vantar.exe")])
         e2e.answer_prompt(xvfb, "Escape")
-        window = e2e.wait_for("the game window", lambda: xvfb.viewable_window_named("vantar"), seconds=30)
+        window = e2e.wait_for("the game window", lambda: xvfb.viewable_window_named("vantar"))
         e2e.wait_for("the game window at 1600x1200 pixels (it opened at %dx%d)" % xvfb.size(window),
-                     lambda: xvfb.size(window) == (1600, 1200), seconds=10)
+                     lambda: xvfb.size(window) == (1600, 1200))
         xvfb.xdotool("windowfocus", "--sync", window)
 
         def fills():
             shot = e2e.screenshot(xvfb, 1600, 1200)
             return e2e.misplaced_scaled_title(texts, shot) is None and e2e.misfitted_title(shot) is None
-        e2e.wait_for("the title filling the window's 1600x1200 pixels", fills, seconds=30)
+        e2e.wait_for("the title filling the window's 1600x1200 pixels", fills)
         e2e.escape(xvfb, game, "at 192 DPI")
     finally:
         if game:

@@ -26,7 +26,6 @@ import re
 import shutil
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "e2e"))
 import vantar_e2e as e2e  # noqa: E402
@@ -72,6 +71,15 @@ def windows_path(path):
     return "Z:" + path.replace("/", "\\")
 
 
+def installed_game(wine, *arguments):
+    """What `wine` is given to run the installed game with `arguments`: through
+    start /wait, whose status is the game's own, as the Windows side saw it.
+    Run straight, a game whose threads were slow to go once it had ended (a
+    loaded machine) may be killed by wine's server, and wine's status is
+    then SIGKILL's, the game's lost (status -9 in 2 of 22 loaded runs)."""
+    return ["start", "/wait", "/b", windows_path(os.path.join(wine.folder, "vantar.exe")), *arguments]
+
+
 def install(wine, setup):
     result = wine.run(setup, "/S")
     if result.returncode != 0:
@@ -87,9 +95,10 @@ def install(wine, setup):
         raise e2e.Failure("no entry with a version and an uninstaller in the installed programs: %s" % entry)
 
 
-def play(xvfb, wine, arguments, workdir):
+def play(session, wine, arguments, workdir):
     """The installed game, recorded and traced: the title, a click, play,
     the racket after the mouse, the camera after the arrows, Escape."""
+    xvfb = session.xvfb
     # In a folder whose name is neither ASCII nor in any Windows code page
     # but UTF-8: the game takes UTF-8 file names (its manifest).
     folder = os.path.join(workdir, "Spiel ゲーム")
@@ -97,37 +106,31 @@ def play(xvfb, wine, arguments, workdir):
     journal = os.path.join(folder, "match.journal")
     trace = os.path.join(folder, "match.trace")
     texts = e2e.Texts(arguments.glyphs)
-    game = e2e.Game(wine.env, "wine", workdir, cwd=wine.folder,
-                    options=[os.path.join(wine.folder, "vantar.exe"), "--record", windows_path(journal),
-                             "--trace", windows_path(trace)])
-    try:
-        title_shown(xvfb, texts, e2e.open_game_window(xvfb))
 
-        # The pointer is not put anywhere first: in relative mode a jump of
-        # the pointer is a movement, which would carry the racket off.
-        e2e.press_left_button(xvfb)
-        e2e.wait_for("the START banner", lambda: e2e.shows(texts, e2e.screenshot(xvfb), e2e.START_BANNER),
-                     seconds=8)
-        # The speed meter is not asked for: wine's OpenGL on a software
-        # renderer under a loaded test run may fall short of full speed.
-        e2e.wait_for_play(lambda: e2e.screenshot(xvfb), texts, full_speed=False)
-        # The racket a little back from the far end of its reach first, so
-        # that it has room to follow the mouse up.
-        xvfb.xdotool("mousemove_relative", "--", "0", "40")
-        e2e.time.sleep(0.5)
-        e2e.racket_follows_mouse(xvfb, lambda: e2e.screenshot(xvfb), e2e.screenshot(xvfb))
-        for key, measure, sign in (("Up", e2e.far_edge, -1), ("Left", e2e.table_width, +1)):
-            before = measure(e2e.screenshot(xvfb))
-            xvfb.xdotool("keydown", key)
-            e2e.time.sleep(0.4)
-            xvfb.xdotool("keyup", key)
-            e2e.time.sleep(0.2)
-            after = measure(e2e.screenshot(xvfb))
-            if sign * (after - before) < 8:
-                raise e2e.Failure("holding %s moved the camera's picture from %d to %d" % (key, before, after))
-        e2e.escape(xvfb, game, "in play")
-    finally:
-        game.stop()
+    def shoot():
+        return e2e.screenshot(xvfb)
+    game = session.start(installed_game(wine, "--record", windows_path(journal), "--trace", windows_path(trace)))
+    title_shown(xvfb, texts, e2e.open_game_window(xvfb))
+
+    # The pointer is not put anywhere first: in relative mode a jump of
+    # the pointer is a movement, which would carry the racket off.
+    e2e.press_left_button(xvfb, until=lambda: e2e.shows(texts, shoot(), e2e.START_BANNER), what="the START banner")
+    # The speed meter's reading against the game's pace is the Linux
+    # tests' to check.
+    e2e.wait_for_play(shoot, texts)
+    # The racket a little back from the far end of its reach first, so
+    # that it has room to follow the mouse up.
+    xvfb.xdotool("mousemove_relative", "--", "0", "40")
+    e2e.racket_at_rest(shoot)
+    # Wine drops pointer motion that reaches it before its own warp of the
+    # pointer back to the window's centre (the game recentres it every
+    # tick), as a player's hand sometimes goes unseen: a movement the racket
+    # has not followed in 3 s is made again (journal 400,300 for 700 ticks
+    # after the movement, in 3 of 6 loaded runs).
+    e2e.racket_follows_mouse(xvfb, shoot, shoot(), again=3.0)
+    for key, measure, sign, what in (("Up", e2e.far_edge, -1, "far edge row"), ("Left", e2e.table_width, +1, "table width")):
+        e2e.hold_key_moves(xvfb, shoot, key, measure, sign, what)
+    e2e.escape(xvfb, game, "in play")
     return journal, trace
 
 
@@ -136,33 +139,29 @@ def title_shown(xvfb, texts, window):
     # Under a bare X server wine's window does not take the keyboard by
     # itself (a window manager would give it).
     xvfb.xdotool("windowfocus", "--sync", window)
-    first = e2e.wait_for("the title screen", lambda: (lambda shot: shot if e2e.shows(
-        texts, shot, e2e.TITLE_TEXTS[0]) else None)(e2e.screenshot(xvfb)), seconds=20)
+    first = e2e.wait_for("the title screen", e2e.shot_showing(lambda: e2e.screenshot(xvfb), texts, e2e.TITLE_TEXTS[0]))
     for entry in e2e.TITLE_TEXTS:
         wrong = e2e.read_text(texts, first, entry)
         if wrong:
             raise e2e.Failure("the title screen does not show " + wrong)
 
 
-def from_elsewhere(xvfb, wine, arguments, workdir):
+def from_elsewhere(session, wine, arguments, workdir):
     """Started in another folder, as from a console there: the data beside
     vantar.exe, the journal named without a folder where it was started."""
+    xvfb = session.xvfb
     folder = os.path.join(workdir, "elsewhere")
     os.mkdir(folder)
-    game = e2e.Game(wine.env, "wine", workdir, cwd=folder,
-                    options=[os.path.join(wine.folder, "vantar.exe"), "--record", "here.journal"])
-    try:
-        title_shown(xvfb, e2e.Texts(arguments.glyphs), e2e.open_game_window(xvfb))
-        # A second game naming the journal the first one writes is refused
-        # at once.
-        second = subprocess.run(["wine", os.path.join(wine.folder, "vantar.exe"), "--record", "here.journal"],
-                                cwd=folder, env=wine.env, capture_output=True, text=True, timeout=60)
-        refusal = "vantar: the journal here.journal is already being written by another vantar\n"
-        if second.returncode != 1 or second.stderr != refusal:
-            raise e2e.Failure("a second game on the same journal: status %d, %r" % (second.returncode, second.stderr))
-        e2e.escape(xvfb, game, "started from another folder")
-    finally:
-        game.stop()
+    game = session.start(installed_game(wine, "--record", "here.journal"), cwd=folder)
+    title_shown(xvfb, e2e.Texts(arguments.glyphs), e2e.open_game_window(xvfb))
+    # A second game naming the journal the first one writes is refused
+    # at once.
+    second = subprocess.run(["wine", *installed_game(wine, "--record", "here.journal")],
+                            cwd=folder, env=wine.env, capture_output=True, text=True, timeout=60)
+    refusal = "vantar: the journal here.journal is already being written by another vantar\n"
+    if second.returncode != 1 or second.stderr != refusal:
+        raise e2e.Failure("a second game on the same journal: status %d, %r" % (second.returncode, second.stderr))
+    e2e.escape(xvfb, game, "started from another folder")
     if game.stderr():
         raise e2e.Failure("started from another folder the game said %r" % game.stderr())
     if not os.path.isfile(os.path.join(folder, "here.journal")):
@@ -174,17 +173,17 @@ def from_elsewhere(xvfb, wine, arguments, workdir):
 FONT = os.path.join("data", "fonts", "DejaVuSansMono.ttf")
 
 
-def without_font(xvfb, wine, workdir):
+def without_font(session, wine, workdir):
     """The font removed: one line naming it, the same in a box, and the game
     goes on without its texts."""
+    xvfb = session.xvfb
     font = os.path.join(wine.folder, FONT)
     kept = os.path.join(workdir, "font.ttf")
     shutil.move(font, kept)
-    game = e2e.Game(wine.env, "wine", workdir, cwd=workdir, options=[os.path.join(wine.folder, "vantar.exe")])
     try:
+        game = session.start(installed_game(wine), cwd=workdir)
         e2e.open_game_window(xvfb)
-        box = e2e.wait_for("the box naming the missing font", lambda: xvfb.viewable_window_named("VANTAR"),
-                           seconds=20)
+        box = e2e.wait_for("the box naming the missing font", lambda: xvfb.viewable_window_named("VANTAR"))
         xvfb.xdotool("windowfocus", "--sync", box)
         xvfb.xdotool("key", "Return")
         e2e.wait_for("the box to close", lambda: xvfb.window_named("VANTAR") is None)
@@ -192,7 +191,7 @@ def without_font(xvfb, wine, workdir):
         xvfb.xdotool("windowfocus", "--sync", window)
         e2e.escape(xvfb, game, "without the font")
     finally:
-        game.stop()
+        session.game.stop()
         shutil.move(kept, font)
     line = "vantar: cannot read data/fonts/DejaVuSansMono.ttf: the texts stay invisible\n"
     if game.stderr() != line:
@@ -240,16 +239,15 @@ def without_opengl_33(xvfb, wine):
     installed game says so as on Linux: a box titled ERROR, one line on
     stderr, status 1."""
     env = dict(wine.env, MESA_GL_VERSION_OVERRIDE="2.1", MESA_GLSL_VERSION_OVERRIDE="120")
-    process = subprocess.Popen(["wine", os.path.join(wine.folder, "vantar.exe")], cwd=wine.folder, env=env,
+    process = subprocess.Popen(["wine", *installed_game(wine)], cwd=wine.folder, env=env,
                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
     try:
         for name, key in (("screen mode", "Escape"), ("ERROR", "Return")):
-            box = e2e.wait_for("the %s box without OpenGL 3.3" % name, lambda: xvfb.viewable_window_named(name),
-                               seconds=20)
+            box = e2e.wait_for("the %s box without OpenGL 3.3" % name, lambda: xvfb.viewable_window_named(name))
             xvfb.xdotool("windowfocus", "--sync", box)
             xvfb.xdotool("key", key)
         try:
-            _, said = process.communicate(timeout=20)
+            _, said = process.communicate(timeout=e2e.PATIENCE)
         except subprocess.TimeoutExpired:
             raise e2e.Failure("without OpenGL 3.3 the game did not end after its error box")
         if process.returncode != 1 or said != "vantar: graphics start-up failed\n":
@@ -302,29 +300,37 @@ def main():
     # Beside the template, on its file system: the prefix's copy links
     # wine's DLLs rather than copying them.
     beside = os.path.dirname(os.path.abspath(os.environ["VANTAR_WINE_TEMPLATE"]))
-    with tempfile.TemporaryDirectory(prefix="vantar-windows-", dir=beside) as workdir:
-        xvfb = e2e.Xvfb()
-        wine = Wine(xvfb, workdir)
+    status = e2e.run_in_workdir(run, arguments, "vantar-windows-", keep=keep_without_prefix, folder=beside)
+    if status == 0:
+        print("installed, played, recorded and traced, replayed by vantar-sim, refused without OpenGL 3.3, started "
+              "from another folder, named its missing font, gave its status to the console, uninstalled; updated "
+              "in its own folder and uninstalled from there")
+    return status
+
+
+def run(arguments, workdir):
+    with e2e.GameOnXvfb("wine", workdir, start=False) as session:
+        wine = Wine(session.xvfb, workdir)
         try:
+            session.env, session.cwd = wine.env, wine.folder
             install(wine, arguments.setup)
-            journal, trace = play(xvfb, wine, arguments, workdir)
+            journal, trace = play(session, wine, arguments, workdir)
             same_trace(arguments, journal, trace)
-            without_opengl_33(xvfb, wine)
-            from_elsewhere(xvfb, wine, arguments, workdir)
-            without_font(xvfb, wine, workdir)
+            without_opengl_33(session.xvfb, wine)
+            from_elsewhere(session, wine, arguments, workdir)
+            without_font(session, wine, workdir)
             console_status(wine, workdir)
             uninstall(wine)
             update_in_own_folder(wine, arguments.setup)
-        except e2e.Failure as failure:
-            print("FAIL: %s" % failure)
-            return 1
         finally:
             wine.stop()
-            xvfb.stop()
-    print("installed, played, recorded and traced, replayed by vantar-sim, refused without OpenGL 3.3, started "
-          "from another folder, named its missing font, gave its status to the console, uninstalled; updated "
-          "in its own folder and uninstalled from there")
-    return 0
+
+
+def keep_without_prefix(workdir):
+    """A failed run's folder keeps the journals, the trace, the game's stderr
+    and the last screenshot; the wine prefix (hundreds of MB) goes."""
+    shutil.rmtree(os.path.join(workdir, "prefix"), ignore_errors=True)
+    e2e.keep_last_screenshot(workdir)
 
 
 if __name__ == "__main__":
