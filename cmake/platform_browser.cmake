@@ -33,7 +33,7 @@ set(VANTAR_GAME_LIBRARIES tonebox)
 # listener (the module is the page's fifth file, web/page.cmake).
 set(VANTAR_RELAY_SOURCES net/relay_browser.cpp net/relay_queue.cpp)
 set(VANTAR_RELAY_LIBRARIES)
-set(VANTAR_SECURE_RANDOM_SOURCES net/secure_random_browser.cpp)
+set(VANTAR_SECURE_RANDOM_SOURCES net/secure_random_posix.cpp)
 set(VANTAR_SECURE_RANDOM_LIBRARIES)
 set(VANTAR_GL_SOURCES render/gl/font_family_none.cpp render/gl/window_surface_none.cpp)
 set(VANTAR_GL_LIBRARIES)

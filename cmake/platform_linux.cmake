@@ -26,7 +26,7 @@ set(VANTAR_GAME_LIBRARIES)
 # names a static library Debian does not ship; pkg-config's works).
 set(VANTAR_RELAY_SOURCES net/relay_nats.cpp net/relay_queue.cpp)
 set(VANTAR_RELAY_LIBRARIES PkgConfig::NATS Threads::Threads)
-set(VANTAR_SECURE_RANDOM_SOURCES net/secure_random_linux.cpp)
+set(VANTAR_SECURE_RANDOM_SOURCES net/secure_random_posix.cpp)
 set(VANTAR_SECURE_RANDOM_LIBRARIES)
 set(VANTAR_GL_SOURCES render/gl/font_family_fontconfig.cpp render/gl/window_surface_x11.cpp)
 set(VANTAR_GL_LIBRARIES PkgConfig::EPOXY PkgConfig::FONTCONFIG PkgConfig::XSHM)

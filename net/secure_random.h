@@ -1,7 +1,8 @@
 // Random bytes from the system's secure source, for room codes and the
 // session's own number: they must not be guessed. A twin per platform
-// (VANTAR_SECURE_RANDOM_SOURCES): getrandom on Linux, BCryptGenRandom on
-// Windows, the page's crypto.getRandomValues through getentropy.
+// (VANTAR_SECURE_RANDOM_SOURCES): getentropy on Linux and in the page
+// (the kernel's getrandom, the browser's crypto.getRandomValues),
+// BCryptGenRandom on Windows.
 #pragma once
 #include <cstddef>
 

@@ -4,8 +4,8 @@
 
 bool secureRandomBytes(void* bytes, std::size_t size)
 {
-    // getentropy gives at most 256 bytes a call; emscripten answers it from
-    // crypto.getRandomValues.
+    // getentropy gives at most 256 bytes a call: the kernel's getrandom on
+    // Linux, crypto.getRandomValues in the page.
     unsigned char* at = static_cast<unsigned char*>(bytes);
     while (size > 0) {
         const std::size_t part = size < 256 ? size : 256;
