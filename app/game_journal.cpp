@@ -48,20 +48,28 @@ int loadReplay(const char* path)
         reader.error = "line 1: not a journal: it must begin with \"" + journalHeaderForm() + "\"";
     }
     JournalTick tick{};
-    while (read != JournalRead::Bad && (read = readJournalTick(reader, &tick)) == JournalRead::Tick) {
-        if (gameJournal.replayTicks.size() == LongestReplay) {
+    TwoReadings pair{};
+    const bool twoPlayers = reader.version == TwoPlayerJournalVersion;
+    while (read != JournalRead::Bad &&
+           (read = twoPlayers ? readTwoPlayerTick(reader, pair.readings) : readJournalTick(reader, &tick)) ==
+               JournalRead::Tick) {
+        if (gameJournal.replayTicks.size() + gameJournal.replayPairs.size() == LongestReplay) {
             read = JournalRead::Bad;
             reader.error = "line " + std::to_string(reader.lineNumber) + ": more than " +
                            std::to_string(LongestReplay) + " ticks, a day of play";
             break;
         }
-        gameJournal.replayTicks.push_back(tick);
+        if (twoPlayers)
+            gameJournal.replayPairs.push_back(pair);
+        else
+            gameJournal.replayTicks.push_back(tick);
     }
     const bool readError = std::ferror(file) != 0;
     std::fclose(file);
     if (read == JournalRead::Bad) return replayFailure(path, reader.error);
     if (readError) return replayFailure(path, "cannot read it to the end");
     gameJournal.replaying = true;
+    gameJournal.replayingTwoPlayers = twoPlayers;
     return 0;
 }
 
@@ -121,6 +129,7 @@ int openGameJournal(const JournalOptions& options)
     if (options.tracePath && !writable(options.tracePath, "trace")) return ExitFailure;
     if (options.recordPath && !claimLineFile(gameJournal.record, options.recordPath, "journal")) return ExitFailure;
     if (options.tracePath && !claimLineFile(gameJournal.trace, options.tracePath, "trace")) return ExitFailure;
+    gameJournal.networked = options.networked;
     if (options.recordPath) gameJournal.recordPath = options.recordPath;
     if (options.tracePath) gameJournal.tracePath = options.tracePath;
     return 0;
@@ -130,13 +139,20 @@ bool createGameJournalFiles()
 {
     if (!gameJournal.recordPath.empty()) {
         if (!openLineFile(gameJournal.record)) return false;
-        char line[JournalLineCapacity];
-        appendLine(gameJournal.record, line, formatJournalHeader(line, gameJournal.seed));
-        writePendingLines(gameJournal.record);
+        // A networked match's header waits for the host's seed; the replay
+        // of one is written again as what it is.
+        if (!gameJournal.networked) {
+            char line[JournalLineCapacity];
+            appendLine(gameJournal.record, line,
+                       gameJournal.replayingTwoPlayers ? formatTwoPlayerHeader(line, gameJournal.seed)
+                                                       : formatJournalHeader(line, gameJournal.seed));
+            writePendingLines(gameJournal.record);
+        }
     }
     if (!gameJournal.tracePath.empty()) {
         if (!openLineFile(gameJournal.trace)) return false;
-        soundPlayListener = traceSound;
+        // A networked match's sounds are the confirmed ticks' (journalConfirmedTick).
+        if (!gameJournal.networked) soundPlayListener = traceSound;
     }
     return true;
 }
@@ -162,6 +178,46 @@ bool readTickInput()
         char line[JournalLineCapacity];
         const JournalTick read{keyboard.cursorX, keyboard.cursorY, maskOfKeys(keyboard.currentKeys)};
         appendLine(gameJournal.record, line, formatJournalTick(line, read));
+    }
+    return true;
+}
+
+void beginTwoPlayerJournal(unsigned seed)
+{
+    gameJournal.seed = seed;
+    if (!gameJournal.record.file) return;
+    char line[JournalLineCapacity];
+    appendLine(gameJournal.record, line, formatTwoPlayerHeader(line, seed));
+    writePendingLines(gameJournal.record);
+}
+
+void journalConfirmedTick(const JournalTick readings[2], const int* soundSlots, const int* soundVolumes,
+                          int soundCount, const GameState& after)
+{
+    if (gameJournal.record.file) {
+        char line[JournalLineCapacity];
+        appendLine(gameJournal.record, line, formatTwoPlayerTick(line, readings));
+    }
+    if (gameJournal.trace.file) {
+        char line[TraceLineCapacity];
+        for (int i = 0; i < soundCount; ++i)
+            appendLine(gameJournal.trace, line, formatTraceSound(line, soundSlots[i], soundVolumes[i]));
+        appendLine(gameJournal.trace, line, formatTraceStateOf(line, gameJournal.ticksRun, after));
+    }
+    gameJournal.ticksRun += 1;
+    writePendingLines(gameJournal.record);
+    writePendingLines(gameJournal.trace);
+}
+
+bool readTwoPlayerReplay(JournalTick readings[2])
+{
+    if (gameJournal.replayNext >= gameJournal.replayPairs.size() || escapeHeldLive()) return false;
+    const TwoReadings& pair = gameJournal.replayPairs[gameJournal.replayNext++];
+    readings[0] = pair.readings[0];
+    readings[1] = pair.readings[1];
+    if (gameJournal.record.file) {
+        char line[JournalLineCapacity];
+        appendLine(gameJournal.record, line, formatTwoPlayerTick(line, readings));
     }
     return true;
 }

@@ -10,8 +10,17 @@
 #include "app/journal.h"
 #include "app/line_file.h"
 
+struct GameState;
+
+struct TwoReadings {
+    JournalTick readings[2];  // the host's, the guest's
+};
+
 struct GameJournal {
     bool replaying;
+    bool replayingTwoPlayers;              // a version 2 journal: replayPairs, not replayTicks
+    std::vector<TwoReadings> replayPairs;
+    bool networked;                        // the match is played over the network
     unsigned replaySeed;
     std::vector<JournalTick> replayTicks;  // the whole journal, read before the window opens
     std::size_t replayNext;                // the tick to play next
@@ -30,6 +39,7 @@ struct JournalOptions {
     const char* recordPath;
     const char* replayPath;
     const char* tracePath;
+    bool networked = false;  // --host or --join: the journal is version 2, from the match's first tick
 };
 
 // Before the screen-mode prompt: refuses one file named for two options,
@@ -54,6 +64,16 @@ unsigned matchSeed();
 // nothing read, when the replayed journal has no tick left or Escape is
 // held on the real keyboard: the game then ends without this tick.
 bool readTickInput();
+// A networked match: the version 2 header once the match begins (its seed
+// comes from the host), then each confirmed tick, both readings, its
+// sounds and the state after it, in the journal and the trace.
+void beginTwoPlayerJournal(unsigned seed);
+void journalConfirmedTick(const JournalTick readings[2], const int* soundSlots, const int* soundVolumes,
+                          int soundCount, const GameState& after);
+// The next tick of a version 2 journal being replayed: false at its end or
+// with Escape held on the real keyboard. A recorded journal gets it as its
+// next line; the tick's lines then go out with endTick as in any replay.
+bool readTwoPlayerReplay(JournalTick readings[2]);
 // After the tick's phase step: its line of the trace; then the tick's lines
 // go out, one write to each file, so that the files on disk always end with
 // the last tick that ended.

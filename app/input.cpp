@@ -7,7 +7,7 @@
 #include "platform/window_system.h"
 
 KeyboardSnapshot keyboard;
-const Controls playerControls{titleStartPressed, applyPlayControls};
+const Controls playerControls{titleStartPressed, applyPlayControls, false};
 
 namespace {
 
@@ -80,35 +80,46 @@ void recentreCursor() { setCursorPos(CursorCentreX, CursorCentreY); }
 
 bool titleStartPressed() { return newlyPressed(VK_LBUTTON); }
 
-void applyPlayControls()
+void moveCamera(float& pitch, float& distance, int heldMask)
 {
     // Each key is clamped on its own, in this order, so Up and Down held
     // together leave Down's result.
-    if (isHeld(VK_UP)) {
-        gameState.cameraPitch += PitchStep;
-        if (gameState.cameraPitch > HighestPitch) gameState.cameraPitch = HighestPitch;
+    if (heldMask & InputUp) {
+        pitch += PitchStep;
+        if (pitch > HighestPitch) pitch = HighestPitch;
     }
-    if (isHeld(VK_DOWN)) {
-        gameState.cameraPitch -= PitchStep;
-        if (gameState.cameraPitch < LowestPitch) gameState.cameraPitch = LowestPitch;
+    if (heldMask & InputDown) {
+        pitch -= PitchStep;
+        if (pitch < LowestPitch) pitch = LowestPitch;
     }
-    if (isHeld(VK_LEFT)) {
-        gameState.cameraDistance -= DistanceStep;
-        if (gameState.cameraDistance < NearestDistance) gameState.cameraDistance = NearestDistance;
+    if (heldMask & InputLeft) {
+        distance -= DistanceStep;
+        if (distance < NearestDistance) distance = NearestDistance;
     }
-    if (isHeld(VK_RIGHT)) {
-        gameState.cameraDistance += DistanceStep;
-        if (gameState.cameraDistance > FarthestDistance) gameState.cameraDistance = FarthestDistance;
+    if (heldMask & InputRight) {
+        distance += DistanceStep;
+        if (distance > FarthestDistance) distance = FarthestDistance;
     }
+}
 
+void steerRacketByCursor(Racket& racket, int x, int y, bool farEnd)
+{
     // A cursor right of the centre moves the racket toward -x, one below it
     // toward the player's end: with the camera behind the player's end the
-    // racket follows the mouse on screen.
-    const int x = keyboard.cursorX;
-    const int y = keyboard.cursorY;
+    // racket follows the mouse on screen. The far end's player looks from
+    // the other end, where both directions are the other way round.
     // The offsets are taken in 64 bits: a cursor reading near the ends of the
     // int range (vantar-sim takes any int) would overflow the subtraction.
-    Racket& racket = gameState.rackets[PlayerRacket];
     racket.dx = static_cast<float>(static_cast<long long>(CursorCentreX) - x) * MouseScale;
     racket.dz = static_cast<float>(static_cast<long long>(CursorCentreY) - y) * (-MouseScale);
+    if (farEnd) {
+        racket.dx = -racket.dx;
+        racket.dz = -racket.dz;
+    }
+}
+
+void applyPlayControls()
+{
+    moveCamera(gameState.cameraPitch, gameState.cameraDistance, maskOfKeys(keyboard.currentKeys));
+    steerRacketByCursor(gameState.rackets[PlayerRacket], keyboard.cursorX, keyboard.cursorY, false);
 }

@@ -51,5 +51,12 @@ void recentreCursor();
 // Title; the camera keys, then the mouse, in Play.
 bool titleStartPressed();
 void applyPlayControls();
+// Their two halves, for a match of two players too: the camera keys held
+// in `heldMask` (InputUp and the others) raise, lower, near or far the
+// camera; the cursor's offset from the centre is the racket's displacement
+// this frame, turned round for the player at the far end.
+struct Racket;
+void moveCamera(float& pitch, float& distance, int heldMask);
+void steerRacketByCursor(Racket& racket, int x, int y, bool farEnd);
 // Both, as the phase step takes them.
 extern const Controls playerControls;

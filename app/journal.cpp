@@ -69,6 +69,17 @@ LineRead nextLine(JournalReader& reader)
     return readLine(reader.file, &reader.line);
 }
 
+// The next line of ticks: Tick when it is text, End, or Bad for a line too
+// long or with binary data.
+JournalRead nextTickLine(JournalReader& reader)
+{
+    const LineRead read = nextLine(reader);
+    if (read == LineRead::End) return JournalRead::End;
+    if (read == LineRead::TooLong) return tooLong(reader);
+    if (read == LineRead::Binary) return bad(reader, "binary data, not a line of text");
+    return JournalRead::Tick;
+}
+
 }  // namespace
 
 bool parseWholeNumber(const char* text, long long low, long long high, long long* value)
@@ -94,6 +105,16 @@ JournalRead readJournalHeader(JournalReader& reader, unsigned* seed)
         reader.lineHeld = true;
         return JournalRead::NoHeader;
     }
+    if (words.size() >= 2 && words[1] == std::to_string(TwoPlayerJournalVersion)) {
+        if (words.size() != 6 || words[2] != "seed" || words[4] != "players" || words[5] != "2")
+            return bad(reader, "a journal of version 2 begins \"" + std::string(JournalMagic) + " 2 seed N players 2\"");
+        long long number = 0;
+        if (!parseWholeNumber(words[3].c_str(), 0, UINT_MAX, &number))
+            return bad(reader, "the seed must be a whole number from 0 to 4294967295");
+        *seed = static_cast<unsigned>(number);
+        reader.version = TwoPlayerJournalVersion;
+        return JournalRead::Header;
+    }
     if (words.size() != 4 || words[2] != "seed") return bad(reader, "expected \"" + journalHeaderForm() + "\"");
     if (words[1] != std::to_string(JournalVersion))
         return bad(reader, "journal version " + words[1] + ", and this build reads version " +
@@ -102,15 +123,14 @@ JournalRead readJournalHeader(JournalReader& reader, unsigned* seed)
     if (!parseWholeNumber(words[3].c_str(), 0, UINT_MAX, &number))
         return bad(reader, "the seed must be a whole number from 0 to 4294967295");
     *seed = static_cast<unsigned>(number);
+    reader.version = JournalVersion;
     return JournalRead::Header;
 }
 
 JournalRead readJournalTick(JournalReader& reader, JournalTick* tick)
 {
-    const LineRead read = nextLine(reader);
-    if (read == LineRead::End) return JournalRead::End;
-    if (read == LineRead::TooLong) return tooLong(reader);
-    if (read == LineRead::Binary) return bad(reader, "binary data, not a line of text");
+    const JournalRead read = nextTickLine(reader);
+    if (read != JournalRead::Tick) return read;
 
     const char* const malformed = "expected three integers \"X Y MASK\"";
     const std::vector<std::string> words = wordsOf(reader.line);
@@ -121,6 +141,22 @@ JournalRead readJournalTick(JournalReader& reader, JournalTick* tick)
     for (int i = 0; i < 3; ++i)
         if (!parseWholeNumber(words[i].c_str(), INT_MIN, INT_MAX, &values[i])) return bad(reader, malformed);
     *tick = JournalTick{static_cast<int>(values[0]), static_cast<int>(values[1]), static_cast<int>(values[2])};
+    return JournalRead::Tick;
+}
+
+JournalRead readTwoPlayerTick(JournalReader& reader, JournalTick both[2])
+{
+    const JournalRead read = nextTickLine(reader);
+    if (read != JournalRead::Tick) return read;
+    const char* const malformed = "expected six integers \"X Y MASK X Y MASK\"";
+    const std::vector<std::string> words = wordsOf(reader.line);
+    if (words.size() != 6) return bad(reader, malformed);
+    long long values[6];
+    for (int i = 0; i < 6; ++i)
+        if (!parseWholeNumber(words[i].c_str(), INT_MIN, INT_MAX, &values[i])) return bad(reader, malformed);
+    for (int side = 0; side < 2; ++side)
+        both[side] = JournalTick{static_cast<int>(values[3 * side]), static_cast<int>(values[3 * side + 1]),
+                                 static_cast<int>(values[3 * side + 2])};
     return JournalRead::Tick;
 }
 
@@ -137,4 +173,16 @@ int formatJournalHeader(char line[JournalLineCapacity], unsigned seed)
 int formatJournalTick(char line[JournalLineCapacity], const JournalTick& tick)
 {
     return std::snprintf(line, JournalLineCapacity, "%d %d %d\n", tick.x, tick.y, tick.mask);
+}
+
+int formatTwoPlayerHeader(char line[JournalLineCapacity], unsigned seed)
+{
+    return std::snprintf(line, JournalLineCapacity, "%s %d seed %u players 2\n", JournalMagic, TwoPlayerJournalVersion,
+                         seed);
+}
+
+int formatTwoPlayerTick(char line[JournalLineCapacity], const JournalTick both[2])
+{
+    return std::snprintf(line, JournalLineCapacity, "%d %d %d %d %d %d\n", both[0].x, both[0].y, both[0].mask,
+                         both[1].x, both[1].y, both[1].mask);
 }

@@ -16,11 +16,14 @@
 
 #include "app/app_state.h"
 #include "app/main_loop.h"
+#include "app/networked_match.h"
 #include "app/tick.h"
 #include "app/tick_pacer.h"
 #include "game/game_state.h"
+#include "net/net_session.h"
 #include "platform/linked_library.h"
 #include "platform/timer.h"
+#include "render/match_view.h"
 #include "render/scene.h"
 #include "tonebox/tonebox_linked.h"
 
@@ -50,8 +53,8 @@ void endMatch()
 }
 
 // In every tick, after its readings: the pointer's release is followed
-// through its grace, and Escape or a release past it ends the match.
-void endMatchOnEscape(bool escapeNewlyPressed)
+// through its grace; true for Escape or a release past it.
+bool askedToEnd(bool escapeNewlyPressed)
 {
     const bool locked = pointerLocked();
     if (pointerWasLocked && !locked) ticksSinceRelease = 0;
@@ -60,13 +63,46 @@ void endMatchOnEscape(bool escapeNewlyPressed)
     pointerWasLocked = locked;
     const bool letGo = ticksSinceRelease >= ReleaseGraceTicks;
     if (letGo) ticksSinceRelease = -1;
-    if ((escapeNewlyPressed || letGo) && gameState.phase != Title) endMatch();
+    return escapeNewlyPressed || letGo;
+}
+
+void endMatchOnEscape(bool escapeNewlyPressed)
+{
+    if (askedToEnd(escapeNewlyPressed) && gameState.phase != Title) endMatch();
+}
+
+// A networked match is left with Escape from the title too: the room
+// closes. The match's own state is the rollback's, so the leaving waits
+// for the tick's end.
+bool leaveRequested = false;
+
+void leaveOnEscape(bool escapeNewlyPressed)
+{
+    if (askedToEnd(escapeNewlyPressed)) leaveRequested = true;
+}
+
+// Back to the page's own game: the other player told goodbye (unless it
+// was them who left), the single-player title and view.
+void leaveNetworkedMatch()
+{
+    endNetworkedMatch();
+    networkedMatch.active = false;
+    leaveRequested = false;
+    matchView = MatchView{};
+    endMatch();
 }
 
 // The desktop game's tick less its drawing and its wait, then the speed
-// meter.
+// meter; in a networked match, its frame, which ends in the title once the
+// ending has been shown.
 void tick()
 {
+    if (networkedMatch.active) {
+        const bool goesOn = runNetworkedTick(leaveOnEscape, timeGetTime());
+        if (!goesOn || leaveRequested) leaveNetworkedMatch();
+        else countFrame();
+        return;
+    }
     // A match a pad started had no click to clear the page's message.
     const bool onTitle = gameState.phase == Title;
     if (runTick(endMatchOnEscape)) countFrame();
@@ -95,6 +131,26 @@ EM_BOOL visibilityChanged(int, const EmscriptenVisibilityChangeEvent* event, voi
 }
 
 }  // namespace
+
+// The page's buttons and address (web/index.html), once it holds a
+// connection to the relay and no networked match is open (the page asks
+// vantarPageNetState first): role 1 opens a room, 2 joins `code`. 0, or the
+// desktop game's status for a start that failed, whose line went to
+// standard error (the page shows it).
+extern "C" EMSCRIPTEN_KEEPALIVE int vantarPageStartNet(int role, const char* code, const char* relay)
+{
+    NetOptions options{role == 1 ? NetRole::Host : NetRole::Guest, code, relay, VANTAR_VERSION, DefaultInputDelay};
+    return startNetworkedMatch(options);
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* vantarPageRoomCode() { return netSession.roomCode; }
+
+// The session's line for the page's bar, which it reads a few times a
+// second; empty once the match is left.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* vantarPageNetState()
+{
+    return networkedMatch.active ? netStateText(netSession) : "";
+}
 
 int main()
 {

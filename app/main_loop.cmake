@@ -1,9 +1,9 @@
 # The main loop, over whichever window system, clock and graphics layer a
 # program links: the game the SDL ones, the tests the scripted ones.
-add_library(vantar_main_loop STATIC ${CMAKE_CURRENT_LIST_DIR}/main_loop.cpp)
+add_library(vantar_main_loop STATIC ${CMAKE_CURRENT_LIST_DIR}/main_loop.cpp ${CMAKE_CURRENT_LIST_DIR}/networked_match.cpp)
 target_include_directories(vantar_main_loop PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(vantar_main_loop PUBLIC vantar_tick vantar_input vantar_game vantar_sound_effects
-                                              vantar_app_state vantar_journal)
+                                              vantar_app_state vantar_journal vantar_net vantar_relay vantar_render)
 
 # The game, from the platform's entry point. On the desktop it finds
 # libtonebox.so beside itself, never in the working directory, and reads

@@ -9,6 +9,7 @@
 #include "app/app_state.h"
 #include "app/game_journal.h"
 #include "app/input.h"
+#include "app/networked_match.h"
 #include "app/tick.h"
 #include "game/game_state.h"
 #include "game/random.h"
@@ -193,6 +194,9 @@ void runMainLoop()
         if (getForegroundWindow() == gameWindow && gameWindow != NoWindow) {
             tickFrame();
             validateRect(gameWindow);
+        } else if (running && networkedMatch.active) {
+            // The other player's match goes on: so does this one.
+            tickFrame();
         } else if (running) {
             // A window behind another one, minimised or destroyed stands
             // still, and sleeps until the window system has news. Where the
@@ -221,8 +225,12 @@ std::intptr_t handleWindowMessage(WindowHandle window, unsigned message, std::ui
 
 void tickFrame()
 {
-    // A replayed journal that has run out ends the game before the tick.
-    if (!runTick(endLoopOnEscape)) {
+    // A replayed journal that has run out ends the game before the tick, as
+    // does a networked match once its ending has been shown.
+    const bool ticked = networkedMatch.active          ? runNetworkedTick(endLoopOnEscape, timeGetTime())
+                        : gameJournal.replayingTwoPlayers ? runTwoPlayerReplayTick(endLoopOnEscape)
+                                                          : runTick(endLoopOnEscape);
+    if (!ticked) {
         running = 0;
         return;
     }

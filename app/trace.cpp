@@ -4,9 +4,10 @@
 
 #include "game/game_state.h"
 
-int formatTraceState(char line[TraceLineCapacity], long tick)
+int formatTraceState(char line[TraceLineCapacity], long tick) { return formatTraceStateOf(line, tick, gameState); }
+
+int formatTraceStateOf(char line[TraceLineCapacity], long tick, const GameState& g)
 {
-    const GameState& g = gameState;
     const Racket& r0 = g.rackets[0];
     const Racket& r1 = g.rackets[1];
     // %.9g gives every float back exactly when read again.

@@ -12,5 +12,8 @@ constexpr std::size_t TraceLineCapacity = 512;
 // TIMER DIST\n": the state after tick `tick` (counted from 0). Returns the
 // length written.
 int formatTraceState(char line[TraceLineCapacity], long tick);
+// The same for a state kept aside (a networked match's confirmed tick).
+struct GameState;
+int formatTraceStateOf(char line[TraceLineCapacity], long tick, const GameState& state);
 // "sound SLOT VOLUME\n".
 int formatTraceSound(char line[TraceLineCapacity], int slot, int volume);

@@ -20,7 +20,7 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
 cmake -S "$repo" -B "$build" >/dev/null
-cmake --build "$build" -j "$cores" --target vantar vantar-sim sim_bench frame_costs frame_trace sound_latency \
+cmake --build "$build" -j "$cores" --target vantar vantar-sim sim_bench rollback_bench frame_costs frame_trace sound_latency \
   soak_check tonebox >/dev/null
 
 json() {  # FILE BENCHMARK FIELD: a field of one benchmark in Google Benchmark's JSON
@@ -47,6 +47,17 @@ for b in json.load(open(sys.argv[1]))["benchmarks"]:
         print("%.1f" % b["real_time"])
 EOF
 )
+echo "measuring: rollback" >&2
+"$build/rollback_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_format=json >"$tmp/rollback.json" 2>/dev/null
+rollback() {  # BENCHMARK FIELD: the median repetition's field
+  python3 - "$tmp/rollback.json" "$1" "$2" <<'EOF'
+import json, sys
+for b in json.load(open(sys.argv[1]))["benchmarks"]:
+    if b["name"] == sys.argv[2] + "_median":
+        print("%.3g" % b[sys.argv[3]])
+EOF
+}
 "$build/soak_check" input 1 1000000 >"$tmp/sim.in"
 start=$(date +%s%N)
 "$build/vantar-sim" --seed 1 <"$tmp/sim.in" >/dev/null
@@ -109,6 +120,11 @@ echo "| What | Figure | Target |"
 echo "|---|---|---|"
 echo "| simulation: one Play frame (advancePhase, two steps), median of 5 | ${play_ns} ns | - |"
 echo "| vantar-sim, a million frames of random input, output to /dev/null | ${sim_fps} frames/s | - |"
+echo "| rollback: back over the whole window and again to the present, one core, median of 5 | $(rollback rollbackWholeWindow real_time) us ($(rollback rollbackWholeWindow ticks_rerun) ticks) | 1 ms |"
+for ms in 0 50 150; do
+  jitter=""; [ "$ms" -gt 0 ] && jitter=", 10 ms jitter"
+  echo "| rollback over a link of $ms ms each way$jitter: goings back / ticks run again / waits, per second and side | $(rollback "overLink/$ms/iterations:1" rollbacks_per_s) / $(rollback "overLink/$ms/iterations:1" ticks_rerun_per_s) / $(rollback "overLink/$ms/iterations:1" waits_per_s) | - |"
+done
 for threads in 2 "$cores"; do
   for phase in Title Start Play Goal MatchOver; do
     file="$tmp/frames$threads.json"

@@ -20,6 +20,9 @@
 #                                          signals do (process_signals.h) and a lost
 #                                          display (display_loss.h)
 #   VANTAR_GAME_SOURCES, _LIBRARIES        the game's entry point and what it links
+#   VANTAR_RELAY_SOURCES, _LIBRARIES       the link to the online relay (net/relay.h)
+#   VANTAR_SECURE_RANDOM_SOURCES, _LIBRARIES  the system's secure random numbers
+#                                          (net/secure_random.h)
 #   VANTAR_GL_SOURCES, _LIBRARIES          the OpenGL backend's font lookup
 #                                          (render/gl/font_family.h), GL loading and
 #                                          the window images shared with the
@@ -43,6 +46,6 @@ if(NOT EXISTS ${platform_list})
 endif()
 include(${platform_list})
 
-foreach(part DYNLIB TIMER FILE_NAMES WINDOW_SYSTEM GAME GL TONEBOX)
+foreach(part DYNLIB TIMER FILE_NAMES WINDOW_SYSTEM GAME RELAY SECURE_RANDOM GL TONEBOX)
   list(TRANSFORM VANTAR_${part}_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/)
 endforeach()

@@ -29,6 +29,12 @@ set(VANTAR_WINDOW_SYSTEM_SOURCES platform/window_system_sdl_browser.cpp platform
 set(VANTAR_WINDOW_SYSTEM_LIBRARIES)
 set(VANTAR_GAME_SOURCES app/main_browser.cpp app/tick_pacer.cpp)
 set(VANTAR_GAME_LIBRARIES tonebox)
+# The relay's link: nats.ws in the page, over the relay's WebSocket
+# listener (the module is the page's fifth file, web/page.cmake).
+set(VANTAR_RELAY_SOURCES net/relay_browser.cpp net/relay_queue.cpp)
+set(VANTAR_RELAY_LIBRARIES)
+set(VANTAR_SECURE_RANDOM_SOURCES net/secure_random_browser.cpp)
+set(VANTAR_SECURE_RANDOM_LIBRARIES)
 set(VANTAR_GL_SOURCES render/gl/font_family_none.cpp render/gl/window_surface_none.cpp)
 set(VANTAR_GL_LIBRARIES)
 set(VANTAR_TONEBOX_KIND STATIC)

@@ -3,7 +3,7 @@
 # (windows/package.cmake), and the tests under wine (windows/tests.cmake).
 # The libraries come from the prefix scripts/windows_prefix.sh builds
 # (passed as CMAKE_PREFIX_PATH): SDL2, SDL2_mixer, SDL2_ttf and libepoxy as
-# DLLs beside the game.
+# DLLs beside the game, the NATS C client linked in.
 # The tests are the Windows build's own list: one ctest test per program
 # run under wine, not one per case as the desktop's test folders register.
 set(VANTAR_BUILD_TESTS OFF)
@@ -53,6 +53,14 @@ set(VANTAR_WINDOW_SYSTEM_LIBRARIES winmm)
 set(VANTAR_GAME_SOURCES app/main.cpp app/first_frames_warm_up.cpp app/desktop_start_windows.cpp
                          platform/console_windows.cpp)
 set(VANTAR_GAME_LIBRARIES)
+# The relay's link: the NATS C client, nats.c built static without TLS into
+# the prefix; the Windows sockets it calls are missing from its exported
+# target.
+find_package(cnats CONFIG REQUIRED)
+set(VANTAR_RELAY_SOURCES net/relay_nats.cpp net/relay_queue.cpp)
+set(VANTAR_RELAY_LIBRARIES cnats::nats_static ws2_32)
+set(VANTAR_SECURE_RANDOM_SOURCES net/secure_random_windows.cpp)
+set(VANTAR_SECURE_RANDOM_LIBRARIES bcrypt)
 set(VANTAR_GL_SOURCES render/gl/font_family_none.cpp render/gl/window_surface_none.cpp)
 set(VANTAR_GL_LIBRARIES PkgConfig::EPOXY)
 set(VANTAR_TONEBOX_KIND SHARED)

@@ -10,4 +10,7 @@ struct Controls {
     bool (*titleStartPressed)();
     // Play, before the simulation steps: the camera keys, then the mouse.
     void (*applyPlayControls)();
+    // The far racket is a second player's, moved by applyPlayControls like
+    // the near one: the computer's rules stay off.
+    bool farRacketPlayed;
 };

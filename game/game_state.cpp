@@ -82,7 +82,7 @@ void advancePhase(const Controls& controls)
         break;
     case Play:
         controls.applyPlayControls();
-        steerComputer();
+        if (!controls.farRacketPlayed) steerComputer();
         // Both steps always run; a goal is awarded in the step whose disk
         // crossed the line, and after a goal in the first, the second runs on
         // the fresh serve and changes nothing.

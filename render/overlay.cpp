@@ -5,6 +5,7 @@
 
 #include "game/game_state.h"
 #include "render/graphics_resources.h"
+#include "render/match_view.h"
 
 char textBuffer[100];
 const char* const versionText = "0.8";
@@ -64,7 +65,10 @@ void drawOverlay(std::int32_t framesPerSecond) {
         drawTextLeft("VANTAR", 10, 10, TitleBlue, FontLarge);
         std::snprintf(textBuffer, sizeof textBuffer, "version %s", versionText);
         drawTextLeft(textBuffer, 10, 70, TitleBlue, FontSmall);
-        drawTextRight("Press left button when ready", 790, 50, Green, FontSmall);
+        if (matchView.twoPlayers)
+            drawTextRight(matchView.titleLine ? matchView.titleLine : "", 790, 50, Green, FontSmall);
+        else
+            drawTextRight("Press left button when ready", 790, 50, Green, FontSmall);
         drawTextRight(titleNotice, 790, 570, White, FontSmall);
         break;
     case Start:
@@ -72,8 +76,11 @@ void drawOverlay(std::int32_t framesPerSecond) {
         drawTextCentred("START", 0, 800, 260, White, FontLarge);
         break;
     case Play: {
-        std::snprintf(textBuffer, sizeof textBuffer, "PLAYER %d - %d COMPUTER", gameState.playerScore,
-                      gameState.computerScore);
+        if (matchView.twoPlayers)
+            std::snprintf(textBuffer, sizeof textBuffer, "YOU %d - %d OPPONENT", ownScore(), otherScore());
+        else
+            std::snprintf(textBuffer, sizeof textBuffer, "PLAYER %d - %d COMPUTER", gameState.playerScore,
+                          gameState.computerScore);
         drawTextLeft(textBuffer, 10, 10, Green, FontSmall);
         // The full pace of 50 frames a second shows as 100%. Doubled in
         // unsigned arithmetic, so that no count can overflow.
@@ -84,16 +91,26 @@ void drawOverlay(std::int32_t framesPerSecond) {
     }
     case Goal:
         drawBand(0.0f, 260.0f, 800.0f, 320.0f, 0, 0, 0, 100);
-        std::snprintf(textBuffer, sizeof textBuffer, "  PLAYER %d - %d COMPUTER", gameState.playerScore,
-                      gameState.computerScore);
+        if (matchView.twoPlayers)
+            std::snprintf(textBuffer, sizeof textBuffer, "  YOU %d - %d OPPONENT", ownScore(), otherScore());
+        else
+            std::snprintf(textBuffer, sizeof textBuffer, "  PLAYER %d - %d COMPUTER", gameState.playerScore,
+                          gameState.computerScore);
         drawTextCentred(textBuffer, 0, 800, 260, White, FontLarge);
         break;
     case MatchOver:
         drawBand(0.0f, 220.0f, 800.0f, 350.0f, 255, 255, 255, 160);
         drawTextCentred("Game,set and match to", 0, 800, 220, Black, FontLarge);
-        drawTextCentred(gameState.playerScore > gameState.computerScore ? "PLAYER" : "COMPUTER", 0, 800, 290,
-                        Black, FontLarge);
+        if (matchView.twoPlayers)
+            drawTextCentred(ownScore() > otherScore() ? "YOU" : "YOUR OPPONENT", 0, 800, 290, Black, FontLarge);
+        else
+            drawTextCentred(gameState.playerScore > gameState.computerScore ? "PLAYER" : "COMPUTER", 0, 800, 290,
+                            Black, FontLarge);
         break;
+    }
+    if (matchView.notice) {
+        drawBand(0.0f, 420.0f, 800.0f, 460.0f, 0, 0, 0, 160);
+        drawTextCentred(matchView.notice, 0, 800, 425, White, FontSmall);
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "game/game_state.h"
 #include "render/graphics_resources.h"
+#include "render/match_view.h"
 #include "render/overlay.h"
 
 namespace {
@@ -64,6 +65,10 @@ void renderFrame(std::int32_t framesPerSecond) {
 void setCameraView() {
     D3DXVECTOR3 eye{0.0f, sinf(gameState.cameraPitch) * gameState.cameraDistance,
                     cosf(gameState.cameraPitch) * gameState.cameraDistance};
+    // The guest of a networked match looks from the far end, with its own camera.
+    if (matchView.ownRacket == 1 && gameState.phase != Title)
+        eye = D3DXVECTOR3{0.0f, sinf(matchView.cameraPitch) * matchView.cameraDistance,
+                          -(cosf(matchView.cameraPitch) * matchView.cameraDistance)};
     D3DXVECTOR3 at{0.0f, 0.0f, 0.0f};
     D3DXVECTOR3 up{0.0f, 1.0f, 0.0f};
     D3DXMATRIX view;

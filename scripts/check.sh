@@ -19,7 +19,20 @@ jobs=$(nproc)
 
 # Sanitizer reports end the program with a failing status; leaks are
 # reported, with suppressions only for system libraries (tests/lsan.supp).
-export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=1
+#
+# intercept_tls_get_addr=0: GCC 12's sanitizer runtime takes where a
+# thread's block of a loaded library's thread-local variables begins and
+# ends from the 16 bytes before it, as glibc 2.19 laid those blocks out.
+# glibc now takes them from malloc, where those bytes are AddressSanitizer's
+# own chunk header; in some game runs (the main thread's block of Mesa's
+# libLLVM, as the heap before it happens to fall) the block is then taken to
+# run from 0x149f over a hundred gigabytes, and LeakSanitizer's exit-time
+# tracer crashes scanning it ("Tracer caught signal 11", no leak check at
+# all). Without that guess the blocks are still scanned, as the heap blocks
+# they are, which the dynamic linker allocated and still points to: memory
+# held only from a loaded library's thread-local variable is not called
+# leaked, and a block nothing points to still is.
+export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=1:intercept_tls_get_addr=0
 export LSAN_OPTIONS=suppressions=$repo/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 # Mesa writes its shader cache from a thread of its own, one a display

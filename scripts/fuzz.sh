@@ -5,12 +5,12 @@
 #
 #   scripts/fuzz.sh [seconds-per-target]   (default 60)
 #   VANTAR_FUZZ_DIR   build and work folder (default build-fuzz in the repo)
-#   VANTAR_FUZZ_TARGETS  which targets (default "x_file bmp wav journal")
+#   VANTAR_FUZZ_TARGETS  which targets (default "x_file bmp wav journal net_message")
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 out=${VANTAR_FUZZ_DIR:-$repo/build-fuzz}
-targets=${VANTAR_FUZZ_TARGETS:-x_file bmp wav journal}
+targets=${VANTAR_FUZZ_TARGETS:-x_file bmp wav journal net_message}
 cxx=${CXX_FUZZ:-clang++}
 command -v "$cxx" >/dev/null || { echo "fuzz: $cxx not found (install clang and libclang-rt-14-dev)" >&2; exit 1; }
 mkdir -p "$out"
@@ -28,6 +28,8 @@ build() {
             "$cxx" "${flags[@]}" $(pkg-config --cflags sdl2 SDL2_mixer) "$repo/fuzz/wav_fuzz.cpp" "$repo/tonebox/wave_check.cpp" \
               $(pkg-config --libs sdl2 SDL2_mixer) -o "$out/wav_fuzz" ;;
     journal) "$cxx" "${flags[@]}" "$repo/fuzz/journal_fuzz.cpp" "$repo/app/journal.cpp" -o "$out/journal_fuzz" ;;
+    net_message) "$cxx" "${flags[@]}" "$repo/fuzz/net_message_fuzz.cpp" "$repo/net/net_messages.cpp" \
+              -o "$out/net_message_fuzz" ;;
     *) echo "fuzz: unknown target $target" >&2; return 1 ;;
   esac
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, playing and testing VANTAR
 # need, and nothing when they are all present. Runs apt-get as root, or
-# through sudo.
+# through sudo. `scripts/setup.sh PACKAGE...` installs those alone.
 set -euo pipefail
 
 packages=(
@@ -10,6 +10,9 @@ packages=(
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libepoxy-dev libfontconfig-dev libx11-dev libxext-dev
   fonts-dejavu-core
   libpng-dev
+  # online play: the NATS C client, and the relay (a NATS server) that the
+  # tests start and scripts/relay.sh runs
+  libnats-dev nats-server
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   libgl1-mesa-dri libegl-mesa0
@@ -27,13 +30,16 @@ packages=(
   # hardening checks (scripts/check.sh) and the performance report
   valgrind python3
   # the browser build (scripts/web.sh: its libraries from Debian's source
-  # packages) and its tests in headless Chromium
+  # packages) and its tests in headless Chromium (scripts/web.sh installs
+  # npm when no npm is there: a Node.js of another origin brings its own)
   emscripten nodejs dpkg-dev chromium
   # the Windows build (scripts/windows.sh: its libraries from Debian's
   # source packages, libepoxy's with meson), its installer, and its tests
-  # under wine
-  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 meson ninja-build nsis wine wine64
+  # under wine; curl fetches the NATS C client's source package
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 meson ninja-build nsis wine wine64 curl
 )
+# Named packages alone, for a script that needs only those (scripts/relay.sh).
+[ $# -gt 0 ] && packages=("$@")
 
 missing=()
 for package in "${packages[@]}"; do

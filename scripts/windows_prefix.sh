@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the 64-bit Windows libraries the Windows build links against (SDL2,
-# SDL2_ttf with freetype inside, SDL2_mixer, libepoxy as DLLs; GoogleTest
-# static for the tests) with MinGW-w64 from Debian's own source packages,
+# SDL2_ttf with freetype inside, SDL2_mixer, libepoxy as DLLs; the NATS C
+# client and GoogleTest static) with MinGW-w64 from Debian's own source packages,
 # the same versions the desktop build uses, into a cache folder keyed by
 # those versions and the compiler's. A prefix already there is reused; the
 # build runs only when it is missing. Prints the prefix's path last.
@@ -20,8 +20,15 @@ declare -A installed_from=([libsdl2]=libsdl2-dev [freetype]=libfreetype-dev
 
 . "$(dirname "$0")/debian_sources.sh"
 
+# The NATS C client of online play, from Debian's next release: the
+# archive lists bookworm's nats.c 3.4.1-1 but serves none of its tarballs.
+# Its .dsc is pinned here, its tarballs are checked against the .dsc.
+nats_c_version=3.10.1-1
+nats_c_dsc_sha256=b8f4720ace1b147aec0e5bdae419ca08b826419d2317cb667dc5d4cc6b3357bf
+
 # Bump when the recipe below changes what a prefix holds.
 key=$(versions_key "recipe3_mingw-$(x86_64-w64-mingw32-gcc-posix -dumpversion)" "${libraries[@]}" googletest)
+key+=_nats.c-$nats_c_version
 open_prefix windows-prefix "$key" "${VANTAR_WINDOWS_PREFIX:-}"
 unpack_sources "${libraries[@]}"
 
@@ -65,6 +72,24 @@ build_library libsdl2-mixer "$(unpacked libsdl2-mixer)" -DBUILD_SHARED_LIBS=ON -
   -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_WAVE=ON
 # The tests' framework, from the sources Debian's googletest package ships.
 build_library googletest /usr/src/googletest -DBUILD_SHARED_LIBS=OFF -Dgtest_disable_pthreads=OFF
+
+# nats.c, static (linked into the game), without TLS, streaming or
+# examples; its Debian copyright goes with it, for the packages' licences.
+fetch_nats_c() {
+  local pool=http://deb.debian.org/debian/pool/main/n/nats.c dsc=nats.c_$nats_c_version.dsc file
+  curl -fsSLO "$pool/$dsc" || return 1
+  echo "$nats_c_dsc_sha256  $dsc" | sha256sum --quiet -c - || return 1
+  for file in $(sed -n 's/^ [0-9a-f]\{64\} [0-9]* \(nats\.c_.*\)$/\1/p' "$dsc"); do
+    curl -fsSLO "$pool/$file" || return 1
+  done
+  # dpkg-source checks each tarball against the .dsc's checksums.
+  dpkg-source --require-strong-checksums -x "$dsc" "$work/nats.c" || return 1
+  install -D -m 644 "$work/nats.c/debian/copyright" "$prefix/share/doc/nats.c/copyright"
+}
+echo "windows-prefix: nats.c-$nats_c_version" >&2
+fetch_nats_c >"$work/nats.c-fetch.log" 2>&1 || fail "$work/nats.c-fetch.log"
+build_library nats.c "$work/nats.c" -DNATS_BUILD_WITH_TLS=OFF -DNATS_BUILD_STREAMING=OFF -DNATS_BUILD_EXAMPLES=OFF \
+  -DNATS_BUILD_LIB_SHARED=OFF -DNATS_BUILD_LIB_STATIC=ON -DBUILD_TESTING=OFF
 
 # libepoxy builds with meson: WGL only, no EGL or GLX, no tests.
 echo "windows-prefix: $(basename "$(unpacked libepoxy)")" >&2

@@ -65,8 +65,9 @@ bool DSload(const char* path, int slot)
 void DSplay(int slot, int volume)
 {
     if (soundPlayListener) soundPlayListener(slot, volume);
-    if (soundLibrary.DSplay) soundLibrary.DSplay(slot, volume);
+    if (!soundsHeldBack) playHeldSound(slot, volume);
 }
+
 
 void DSend()
 {

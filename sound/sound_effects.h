@@ -45,6 +45,11 @@ void DSend();
 // Told of every DSplay call the game makes, whether or not a library plays
 // it: the traces of vantar-sim and of the game write them down. Null: nobody.
 extern void (*soundPlayListener)(int slot, int volume);
+// While set, DSplay only tells the listener: a networked match chooses
+// itself which of a tick's sounds are heard, so that a tick run again after
+// a rollback is not heard twice. playHeldSound then plays one.
+extern bool soundsHeldBack;
+void playHeldSound(int slot, int volume);
 
 // The impact sound for a contact at `speed` table units per step: silent
 // for slow contacts, louder for harder ones.

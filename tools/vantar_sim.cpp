@@ -2,7 +2,8 @@
 //
 // Replays a match without window, graphics or sound device. Input: one line
 // a frame, "X Y MASK" (cursor position, inputs held), or a match journal of
-// the game, whose first line gives the seed. Output: the trace, every sound
+// the game, whose first line gives the seed; a networked match's journal
+// (version 2) gives both players' readings a line. Output: the trace, every sound
 // call as "sound SLOT VOLUME" and the match state after each frame.
 #include <cerrno>
 #include <climits>
@@ -15,6 +16,8 @@
 #include "app/input.h"
 #include "app/journal.h"
 #include "app/trace.h"
+#include "app/two_player_tick.h"
+#include "game/game_state.h"
 #include "sound/sound_effects.h"
 #include "tools/sim_runner.h"
 
@@ -40,7 +43,8 @@ void usage()
     std::printf("usage: vantar-sim [--seed N] [--frames N] [--input FILE]\n"
                 "Reads one line per frame, \"X Y MASK\": the cursor position and the inputs held\n"
                 "(1 left button, 2 Up, 4 Down, 8 Left, 16 Right, 32 Escape). A match journal of\n"
-                "the game (vantar --record) is read too: its first line gives the seed.\n");
+                "the game (vantar --record) is read too: its first line gives the seed; a\n"
+                "networked match's journal has both players' \"X Y MASK\" on each line.\n");
 }
 
 }  // namespace
@@ -97,6 +101,21 @@ int main(int argc, char** argv)
 
     startSimulation(seeded ? seed : static_cast<unsigned>(std::time(nullptr)));
     soundPlayListener = printSound;
+
+    // A networked match's journal: both players' readings a line, from the
+    // match's first tick on.
+    if (reader.version == TwoPlayerJournalVersion) {
+        startMatch();
+        for (long long frame = 0; frames < 0 || frame < frames; ++frame) {
+            JournalTick both[2] = {{CursorCentreX, CursorCentreY, 0}, {CursorCentreX, CursorCentreY, 0}};
+            const JournalRead read = readTwoPlayerTick(reader, both);
+            if (read == JournalRead::Bad) fail(reader.error);
+            if (read == JournalRead::End) break;
+            runTwoPlayerTick(both);
+            printSimState(stdout, static_cast<long>(frame));
+        }
+        return std::fflush(stdout) != 0 ? 1 : 0;
+    }
 
     bool inputEnded = false;
     for (long long frame = 0; frames < 0 || frame < frames; ++frame) {

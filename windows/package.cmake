@@ -34,7 +34,7 @@ file(COPY ${VANTAR_FONT_FILE} DESTINATION ${CMAKE_BINARY_DIR}/data/fonts)
 #   vantar-VERSION-windows-x64-setup.exe  NSIS, per user or for all users
 # The folder holds the two programs, the sound library, the DLLs of the
 # prefix (SDL2, SDL2_mixer, SDL2_ttf with freetype inside, libepoxy; the
-# compiler's run-time is linked in), the data with the font, a readme and the
+# compiler's run-time and the NATS C client are linked in), the data with the font, a readme and the
 # licences of everything shipped.
 set(VANTAR_PACKAGE_DIR ${CMAKE_BINARY_DIR}/.. CACHE PATH "Where the zip and the installer go")
 get_filename_component(package_dir ${VANTAR_PACKAGE_DIR} ABSOLUTE)
@@ -59,6 +59,11 @@ foreach(entry SDL2:libsdl2-2.0-0 SDL2_mixer:libsdl2-mixer-2.0-0 SDL2_ttf:libsdl2
   endif()
   list(APPEND licences ${name}=${copyright})
 endforeach()
+# The NATS C client, linked into the game, from the source package the
+# prefix was built from.
+find_file(VANTAR_NATS_C_COPYRIGHT share/doc/nats.c/copyright PATHS ${CMAKE_PREFIX_PATH}
+          NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+list(APPEND licences nats.c=${VANTAR_NATS_C_COPYRIGHT})
 
 add_custom_command(OUTPUT ${zip} ${setup}
   COMMAND ${CMAKE_COMMAND} -DSTAGE=${stage} -DZIP=${zip} -DSETUP=${setup} -DMAKENSIS=${VANTAR_MAKENSIS}

@@ -102,6 +102,21 @@ add_test(NAME windows_resources
   COMMAND bash ${CMAKE_SOURCE_DIR}/windows/resources_check.sh ${CMAKE_OBJDUMP}
           $<TARGET_FILE:vantar> 3 14 16 24 -- $<TARGET_FILE:vantar-sim> 24)
 
+# The relay's link built for Windows (nats.c, Windows' sockets) under
+# wine, against a Linux nats-server of the test's own: a probe and an echo,
+# each a wine process, every message back whole and in order.
+find_program(VANTAR_NATS_SERVER nats-server PATHS /usr/sbin /usr/local/sbin NO_CMAKE_FIND_ROOT_PATH)
+find_program(VANTAR_PYTHON python3 NO_CMAKE_FIND_ROOT_PATH)
+if(VANTAR_NATS_SERVER AND VANTAR_PYTHON)
+  add_executable(relay_peer ${tests}/net/relay_peer.cpp)
+  target_link_libraries(relay_peer PRIVATE vantar_relay)
+  add_test(NAME windows_relay_link
+    COMMAND ${VANTAR_PYTHON} ${tests}/e2e/net_e2e.py link-wine $<TARGET_FILE:relay_peer>
+            ${CMAKE_SOURCE_DIR}/windows/wine_run.sh)
+  set_tests_properties(windows_relay_link PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300
+    ENVIRONMENT "VANTAR_WINE_TEMPLATE=${wine_template};NATS_SERVER=${VANTAR_NATS_SERVER}")
+endif()
+
 # Every test file of the folders above runs here too, but for the tests of
 # what Windows does not have: a new test file that is in neither list
 # stops the configuration, rather than being left out unseen.

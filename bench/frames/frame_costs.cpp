@@ -17,6 +17,8 @@
 // load, and report both medians and the median of the pairs' ratios.
 // FRAME_COSTS_WINDOW=WIDTHxHEIGHT makes the window that size and the device
 // as in full screen (the 800 x 600 picture in 16-bit colour, scaled into it).
+// FRAME_COSTS_SCALE=2 draws as on a desktop at 200%: a window of 1600 x 1200
+// pixels and the frame drawn straight into it at that size.
 //
 //   LP_NUM_THREADS=2 frame_costs     (run from the repository root)
 #include <benchmark/benchmark.h>
@@ -65,9 +67,17 @@ bool startGraphics()
         std::sscanf(size, "%dx%d", &width, &height);
         fullScreen = 1;  // and so the 16-bit back buffer the game asks for there
     }
+    const char* scaleText = std::getenv("FRAME_COSTS_SCALE");
+    const float scale = scaleText ? std::strtof(scaleText, nullptr) : 0.0f;
+    if (scale > 1.0f) {
+        width = static_cast<int>(800 * scale);
+        height = static_cast<int>(600 * scale);
+    }
     gameWindow = createWindow("frame_costs", "vantar", WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, width,
                               height, nullptr, false);
     if (gameWindow == NoWindow || !initGraphics(gameWindow, fullScreen)) return false;
+    // SDL's offscreen windows have no desktop scale of their own.
+    if (scale > 1.0f) drawAtPixelScale(graphics.device, scale);
     loadMesh("./data/field.x", MeshField);
     loadMesh("./data/racket.x", MeshRacket);
     loadMesh("./data/disk.x", MeshDisk);

@@ -11,8 +11,18 @@
 
 #include "platform/window_system.h"
 #include "render/gl/gl_device.h"
+#include "render/gl/pixel_scale.h"
 
 namespace {
+
+// The window's drawable pixels to each of its units, for a back buffer of
+// the game's gameWidth x gameHeight; 0 while they are not known.
+float windowScale(SDL_Window* window, int gameWidth, int gameHeight) {
+    int windowWidth = 0, drawableWidth = 0;
+    SDL_GetWindowSize(window, &windowWidth, nullptr);
+    SDL_GL_GetDrawableSize(window, &drawableWidth, nullptr);
+    return pixelScaleOf(drawableWidth, windowWidth, std::max(gameWidth, gameHeight), MaxBackBufferSide);
+}
 
 struct GlDirect3D final : Counted<IDirect3D8> {
     HRESULT GetAdapterDisplayMode(unsigned adapter, D3DDISPLAYMODE* mode) override;
@@ -62,6 +72,27 @@ void GlDevice::destroy() {
     }
     if (context != nullptr) SDL_GL_DeleteContext(context);
     delete this;
+}
+
+float GlDevice::windowPixelScale() const {
+    if (forcedScale > 0.0f) return forcedScale;
+    return window != nullptr ? windowScale(window, target.gameWidth, target.gameHeight) : 1.0f;
+}
+
+void GlDevice::followPixelScale() {
+    const float scale = windowPixelScale();
+    if (scale <= 0.0f || scale == pixelScale) return;
+    const D3DFORMAT format = target.format;
+    const bool withDepth = target.depthBuffer;
+    const int gameWidth = target.gameWidth, gameHeight = target.gameHeight;
+    destroyBackBuffer();
+    ++cameraVersion;  // the back buffer's size the shader maps pixels with
+    if (!createBackBuffer(&target, &cache, gameWidth, gameHeight, scale, format, withDepth)) {
+        createBackBuffer(&target, &cache, gameWidth, gameHeight, pixelScale, format, withDepth);
+        return;
+    }
+    pixelScale = scale;
+    for (GlFont* font : fonts) makeFontAtlas(*font);
 }
 
 // The draw cache holds the back buffer's size.
@@ -118,9 +149,10 @@ HRESULT GlDirect3D::CreateDevice(unsigned adapter, D3DDEVTYPE, WindowHandle focu
     }
     made->window = window;
     made->context = context;
+    made->pixelScale = std::max(windowScale(window, w, h), 1.0f);
     D3DFORMAT colourFormat = parameters->BackBufferFormat == D3DFMT_R5G6B5 ? D3DFMT_R5G6B5 : D3DFMT_X8R8G8B8;
-    if (!made->initialise() ||
-        !createBackBuffer(&made->target, &made->cache, w, h, colourFormat, parameters->EnableAutoDepthStencil != 0)) {
+    if (!made->initialise() || !createBackBuffer(&made->target, &made->cache, w, h, made->pixelScale, colourFormat,
+                                                 parameters->EnableAutoDepthStencil != 0)) {
         made->Release();
         return D3DERR_NOTAVAILABLE;
     }
@@ -131,6 +163,7 @@ HRESULT GlDirect3D::CreateDevice(unsigned adapter, D3DDEVTYPE, WindowHandle focu
 // ---- frame ----
 
 void GlDevice::openFrame() {
+    if (!target.open) followPixelScale();
     if (::openFrame(&target, window, reference)) {
         invalidateStateCache(&cache);  // the front face and the scissor rows turn over
         ++cameraVersion;               // and so does targetYScale
@@ -162,9 +195,12 @@ HRESULT GlDevice::Clear(std::uint32_t rectCount, const RECT* rects, std::uint32_
     }
     cacheScissorTest(&cache, true);
     const int width = target.width, height = target.height;
+    const bool scaled = drawsScaled(target);
     for (std::uint32_t i = 0; i < rectCount; ++i) {
-        int left = std::clamp(rects[i].left, 0, width), right = std::clamp(rects[i].right, 0, width);
-        int top = std::clamp(rects[i].top, 0, height), bottom = std::clamp(rects[i].bottom, 0, height);
+        // The game's pixels; the target's where it has more.
+        const RECT rect = scaled ? scaledRect(rects[i], scaleAcross(target), scaleDown(target)) : rects[i];
+        int left = std::clamp(rect.left, 0, width), right = std::clamp(rect.right, 0, width);
+        int top = std::clamp(rect.top, 0, height), bottom = std::clamp(rect.bottom, 0, height);
         if (right <= left || bottom <= top) continue;
         glScissor(left, targetRow(orientationOf(target), top, bottom - top), right - left, bottom - top);
         glClear(mask);
@@ -200,21 +236,22 @@ HRESULT GlDevice::Present(const RECT*, const RECT*, WindowHandle, const void*) {
 HRESULT GlDevice::Reset(D3DPRESENT_PARAMETERS* parameters) {
     if (parameters == nullptr) return D3DERR_INVALIDCALL;
     int w = static_cast<int>(parameters->BackBufferWidth), h = static_cast<int>(parameters->BackBufferHeight);
-    if (w == 0) w = target.width;
-    if (h == 0) h = target.height;
+    if (w == 0) w = target.gameWidth;
+    if (h == 0) h = target.gameHeight;
     if (w <= 0 || h <= 0 || w > MaxBackBufferSide || h > MaxBackBufferSide) return D3DERR_INVALIDCALL;
     D3DFORMAT colourFormat = parameters->BackBufferFormat == D3DFMT_R5G6B5 ? D3DFMT_R5G6B5 : D3DFMT_X8R8G8B8;
     bool withDepth = parameters->EnableAutoDepthStencil != 0;
-    if (w == target.width && h == target.height && colourFormat == target.format && withDepth == target.depthBuffer)
+    if (w == target.gameWidth && h == target.gameHeight && colourFormat == target.format &&
+        withDepth == target.depthBuffer)
         return D3D_OK;
     if (!makeCurrent()) return D3DERR_INVALIDCALL;
-    int oldWidth = target.width, oldHeight = target.height;
+    int oldWidth = target.gameWidth, oldHeight = target.gameHeight;
     D3DFORMAT oldFormat = target.format;
     bool oldDepth = target.depthBuffer;
     destroyBackBuffer();
     ++cameraVersion;  // the screen size the shader maps pixels with
-    if (createBackBuffer(&target, &cache, w, h, colourFormat, withDepth)) return D3D_OK;
-    createBackBuffer(&target, &cache, oldWidth, oldHeight, oldFormat, oldDepth);
+    if (createBackBuffer(&target, &cache, w, h, pixelScale, colourFormat, withDepth)) return D3D_OK;
+    createBackBuffer(&target, &cache, oldWidth, oldHeight, pixelScale, oldFormat, oldDepth);
     return D3DERR_NOTAVAILABLE;
 }
 
@@ -329,8 +366,8 @@ IDirect3DDevice8* createDeviceOnCurrentContext(const D3DPRESENT_PARAMETERS& para
     made->target.hiddenWidth = viewport[2];
     made->target.hiddenHeight = viewport[3];
     D3DFORMAT colourFormat = parameters.BackBufferFormat == D3DFMT_R5G6B5 ? D3DFMT_R5G6B5 : D3DFMT_X8R8G8B8;
-    if (!made->initialise() ||
-        !createBackBuffer(&made->target, &made->cache, w, h, colourFormat, parameters.EnableAutoDepthStencil != 0)) {
+    if (!made->initialise() || !createBackBuffer(&made->target, &made->cache, w, h, 1.0f, colourFormat,
+                                                 parameters.EnableAutoDepthStencil != 0)) {
         made->Release();
         return nullptr;
     }

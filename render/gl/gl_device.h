@@ -10,6 +10,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "render/gl/gl_api.h"
@@ -106,8 +107,10 @@ struct GlMesh final : Counted<ID3DXMesh> {
 
 struct GlFont final : Counted<ID3DXFont> {
     GlDevice* device = nullptr;
+    LOGFONT description{};
+    std::string file;  // the face's
     GLuint atlasTexture = 0;
-    FontAtlas atlas;
+    FontAtlas atlas;   // at the device's pixel scale
     std::vector<TextVertex> vertices;  // sized once, for a full screen of glyphs
     std::int32_t DrawTextA(const char* text, std::int32_t count, const RECT* rect, std::uint32_t format,
                            D3DCOLOR colour) override;
@@ -127,6 +130,11 @@ struct GlDevice final : Counted<IDirect3DDevice8> {
     GlDrawCache drawCache;
     GLuint textureSampler = 0, textSampler = 0;
     bool inScene = false;
+    // The drawable's pixels to each of the window's units, at which the
+    // back buffer and the fonts' atlases are made (render/gl/pixel_scale.h);
+    // a test may fix it (forcedScale; 0 follows the window).
+    float pixelScale = 1.0f, forcedScale = 0.0f;
+    std::vector<GlFont*> fonts;  // not counted; a font takes itself out when it goes
 
     DeviceStates states;
     std::uint32_t fvf = 0;
@@ -153,6 +161,20 @@ struct GlDevice final : Counted<IDirect3DDevice8> {
     bool initialise();
     void destroy() override;
     void destroyBackBuffer();
+    // The pixel scale the window asks for now (1 with no window, 0 while
+    // the window's sizes are not known).
+    float windowPixelScale() const;
+    // Makes the back buffer and every font's atlas again when the pixel
+    // scale changed (the window moved to a desktop of another scale, or its
+    // scale became known after the device was made).
+    void followPixelScale();
+    // The cell height of the font's atlas at the device's pixel scale.
+    int fontCellHeight(const GlFont& font) const;
+    // The font's atlas made at that height from its face, or the one given,
+    // into its texture; false, with the font drawing nothing, when it
+    // cannot be made.
+    bool makeFontAtlas(GlFont& font);
+    bool useFontAtlas(GlFont& font, FontAtlas atlas);
     // Opens the frame's render target (gl_render_target) and follows a turn
     // of it in the state cache and the camera uniforms.
     void openFrame();

@@ -108,7 +108,9 @@ void GlDevice::uploadUniforms() {
     if (p.cameraVersion != cameraVersion) {
         glUniformMatrix4fv(p.view, 1, GL_FALSE, &view.m[0][0]);
         glUniformMatrix4fv(p.projection, 1, GL_FALSE, &projection.m[0][0]);
-        glUniform2f(p.backBufferSize, static_cast<float>(target.width), static_cast<float>(target.height));
+        // Pretransformed vertices are in the game's pixels, whatever the
+        // target's are.
+        glUniform2f(p.backBufferSize, static_cast<float>(target.gameWidth), static_cast<float>(target.gameHeight));
         glUniform1f(p.targetYScale, target.direct ? 1.0f : -1.0f);
         p.cameraVersion = cameraVersion;
     }

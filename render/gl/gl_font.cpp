@@ -89,6 +89,7 @@ bool renderGlyphs(TTF_Font* font, int cellHeight, FontAtlas* atlas) {
 
 struct PreparedAtlas {
     LOGFONT description;
+    std::string file;
     FontAtlas atlas;
 };
 
@@ -144,18 +145,18 @@ int cellHeightOf(const LOGFONT& description) {
 
 // Finds the face and builds the atlas ahead of the device's font.
 void prepareFont(const LOGFONT& description) {
-    std::string file;
-    PreparedAtlas made{description, FontAtlas{}};
-    if (cellHeightOf(description) > MaxCellHeight || !findFixedPitchFace(description, &file) ||
-        !buildFontAtlas(file.c_str(), cellHeightOf(description), description.lfWeight >= 600,
+    PreparedAtlas made{description, std::string{}, FontAtlas{}};
+    if (cellHeightOf(description) > MaxCellHeight || !findFixedPitchFace(description, &made.file) ||
+        !buildFontAtlas(made.file.c_str(), cellHeightOf(description), description.lfWeight >= 600,
                         description.lfItalic != 0, &made.atlas))
         return;
     prepared.push_back(std::move(made));
 }
 
-bool takePreparedFontAtlas(const LOGFONT& description, FontAtlas* atlas) {
+bool takePreparedFontAtlas(const LOGFONT& description, std::string* file, FontAtlas* atlas) {
     for (auto it = prepared.begin(); it != prepared.end(); ++it) {
         if (!sameFont(it->description, description)) continue;
+        *file = std::move(it->file);
         *atlas = std::move(it->atlas);
         prepared.erase(it);
         return true;

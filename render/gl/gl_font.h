@@ -52,9 +52,10 @@ bool buildFontAtlas(const char* file, int cellHeight, bool bold, bool italic, Fo
 // height to serve); 16 for 0.
 int cellHeightOf(const LOGFONT& description);
 
-// Moves out the atlas that prepareFont (graphics_layer.h) made ahead for
-// the same face name, height, weight and slant; false when none was.
-bool takePreparedFontAtlas(const LOGFONT& description, FontAtlas* atlas);
+// Moves out the face file and the atlas (at the description's own cell
+// height) that prepareFont (graphics_layer.h) made ahead for the same face
+// name, height, weight and slant; false when none was.
+bool takePreparedFontAtlas(const LOGFONT& description, std::string* file, FontAtlas* atlas);
 
 // Vertices needed to fill a width x height picture with glyph quads: a
 // capacity that layoutText can never exceed for a rectangle inside it.

@@ -59,3 +59,10 @@ void useFramePath(IDirect3DDevice8* device, const char* referenceParts) {
     ours->target.open = false;
     invalidateStateCache(&ours->cache);
 }
+
+void drawAtPixelScale(IDirect3DDevice8* device, float scale) {
+    auto* ours = dynamic_cast<GlDevice*>(device);
+    if (ours == nullptr || !ours->makeCurrent()) return;
+    ours->forcedScale = scale;
+    ours->target.open = false;
+}

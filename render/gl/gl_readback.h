@@ -32,3 +32,8 @@ void finishDrawing(IDirect3DDevice8* device);
 // render/gl/gl_reference_path.h; "" for none) in place of those the device
 // was made with, to measure or test each against the frame of today.
 void useFramePath(IDirect3DDevice8* device, const char* referenceParts);
+
+// Draws from the next frame on at `scale` of the target's pixels to each of
+// the game's, as on a desktop scaled so (0: at the window's own scale), to
+// test the scaled frame on a window system that has no such desktop.
+void drawAtPixelScale(IDirect3DDevice8* device, float scale);

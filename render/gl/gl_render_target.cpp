@@ -1,5 +1,7 @@
 #include "render/gl/gl_render_target.h"
 
+#include "render/gl/pixel_scale.h"
+
 // The size in bits of one part of the window's framebuffer; 0 when absent.
 static GLint windowBits(GLenum attachment, GLenum size) {
     GLint type = GL_NONE, bits = 0;
@@ -20,8 +22,9 @@ void probeWindowFramebuffer(GlRenderTarget* target) {
     target->windowHasDepth = target->windowDepthBits >= 16;
 }
 
-bool createBackBuffer(GlRenderTarget* target, GlStateCache* cache, int w, int h, D3DFORMAT colourFormat,
-                      bool withDepth) {
+bool createBackBuffer(GlRenderTarget* target, GlStateCache* cache, int gameWidth, int gameHeight, float scale,
+                      D3DFORMAT colourFormat, bool withDepth) {
+    const int w = scaledSide(gameWidth, scale), h = scaledSide(gameHeight, scale);
     glGenFramebuffers(1, &target->framebuffer);
     // A texture, which the copy to the window samples.
     glGenTextures(1, &target->colourTexture);
@@ -45,6 +48,8 @@ bool createBackBuffer(GlRenderTarget* target, GlStateCache* cache, int w, int h,
     }
     target->width = w;
     target->height = h;
+    target->gameWidth = gameWidth;
+    target->gameHeight = gameHeight;
     target->format = colourFormat;
     target->depthBuffer = withDepth;
     target->open = false;  // the next frame picks its target again

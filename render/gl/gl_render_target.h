@@ -13,6 +13,10 @@
 
 struct GlRenderTarget {
     int width = 0, height = 0;
+    // The size the game counts its pixels in, the back buffer it asked for:
+    // width x height itself, or less on a desktop scaled above 100%, where
+    // the target has the drawable's pixels (render/gl/pixel_scale.h).
+    int gameWidth = 0, gameHeight = 0;
     D3DFORMAT format = D3DFMT_X8R8G8B8;
     bool depthBuffer = true;
     GLuint framebuffer = 0, colourTexture = 0, depthRenderbuffer = 0;
@@ -29,11 +33,24 @@ struct GlRenderTarget {
     int hiddenWidth = 0, hiddenHeight = 0;
 };
 
+// The target's pixels to each of the game's, across and down.
+inline float scaleAcross(const GlRenderTarget& target) {
+    return static_cast<float>(target.width) / static_cast<float>(target.gameWidth);
+}
+inline float scaleDown(const GlRenderTarget& target) {
+    return static_cast<float>(target.height) / static_cast<float>(target.gameHeight);
+}
+inline bool drawsScaled(const GlRenderTarget& target) {
+    return target.width != target.gameWidth || target.height != target.gameHeight;
+}
+
 // What the window's framebuffer holds, asked once with the context.
 void probeWindowFramebuffer(GlRenderTarget* target);
 
-bool createBackBuffer(GlRenderTarget* target, GlStateCache* cache, int width, int height, D3DFORMAT format,
-                      bool withDepth);
+// A back buffer of the game's gameWidth x gameHeight pixels, each `scale`
+// of the target's across and down.
+bool createBackBuffer(GlRenderTarget* target, GlStateCache* cache, int gameWidth, int gameHeight, float scale,
+                      D3DFORMAT format, bool withDepth);
 void destroyBackBuffer(GlRenderTarget* target, GlStateCache* cache);
 
 // Opens the frame, if it is not open, and binds its framebuffer (`window`

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "render/gl/gl_device.h"
+#include "render/gl/pixel_scale.h"
 #include "render/loaders/image_data.h"
 
 // ---- textures ----
@@ -169,6 +170,7 @@ void GlFont::destroy() {
         forgetTexture(&device->cache, atlasTexture);
         glDeleteTextures(1, &atlasTexture);
     }
+    device->fonts.erase(std::find(device->fonts.begin(), device->fonts.end(), this));
     GlDevice* owner = device;
     delete this;
     owner->Release();
@@ -177,52 +179,82 @@ void GlFont::destroy() {
 std::int32_t GlFont::DrawTextA(const char* text, std::int32_t count, const RECT* rect, std::uint32_t format,
                                D3DCOLOR colour) {
     if (text == nullptr || rect == nullptr || !device->makeCurrent()) return 0;
+    const GlRenderTarget& target = device->target;
+    // Laid out in the target's pixels, with the atlas made for them.
+    const bool scaled = drawsScaled(target);
+    const float across = scaleAcross(target), down = scaleDown(target);
+    const RECT area = scaled ? scaledRect(*rect, across, down) : *rect;
     int lines = 0;
-    int vertexCount = layoutText(atlas, text, count, *rect, format, colour, vertices.data(),
+    int vertexCount = layoutText(atlas, text, count, area, format, colour, vertices.data(),
                                  static_cast<int>(vertices.size()), &lines);
-    const int width = device->target.width, height = device->target.height;
-    RECT clip{std::clamp(rect->left, 0, width), std::clamp(rect->top, 0, height), std::clamp(rect->right, 0, width),
-              std::clamp(rect->bottom, 0, height)};
+    // And drawn as the game's pixels, which the vertex stage counts in.
+    for (int i = 0; scaled && i < vertexCount; ++i) {
+        vertices[static_cast<std::size_t>(i)].x /= across;
+        vertices[static_cast<std::size_t>(i)].y /= down;
+    }
+    const int width = target.width, height = target.height;
+    RECT clip{std::clamp(area.left, 0, width), std::clamp(area.top, 0, height), std::clamp(area.right, 0, width),
+              std::clamp(area.bottom, 0, height)};
     if (vertexCount > 0 && clip.right > clip.left && clip.bottom > clip.top) device->drawText(*this, vertexCount, clip);
-    return lines * atlas.cellHeight;
+    return lines * cellHeightOf(description);
+}
+
+int GlDevice::fontCellHeight(const GlFont& font) const {
+    return scaledSide(cellHeightOf(font.description), pixelScale);
+}
+
+bool GlDevice::makeFontAtlas(GlFont& font) {
+    FontAtlas atlas;
+    if (buildFontAtlas(font.file.c_str(), fontCellHeight(font), font.description.lfWeight >= 600,
+                       font.description.lfItalic != 0, &atlas))
+        return useFontAtlas(font, std::move(atlas));
+    font.atlas = FontAtlas{};  // draws nothing, rather than at another scale's size
+    return false;
+}
+
+bool GlDevice::useFontAtlas(GlFont& font, FontAtlas atlas) {
+    if (!makeCurrent()) return false;
+    font.atlas = std::move(atlas);
+    font.vertices.resize(static_cast<std::size_t>(textVertexCapacity(font.atlas, target.width, target.height)));
+    // The atlas holds coverage; the texture is white with that as alpha, so
+    // the usual modulate by the text colour gives the text.
+    std::vector<std::uint32_t> texels(font.atlas.coverage.size());
+    for (std::size_t i = 0; i < texels.size(); ++i)
+        texels[i] = static_cast<std::uint32_t>(font.atlas.coverage[i]) << 24 | 0x00FFFFFFu;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    if (font.atlasTexture == 0) glGenTextures(1, &font.atlasTexture);
+    cacheBindTexture(&cache, font.atlasTexture);
+    uploadArgbTexture(0, font.atlas.width, font.atlas.height, texels.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    if (glGetError() == GL_NO_ERROR) return true;
+    font.atlas = FontAtlas{};  // draws nothing
+    return false;
 }
 
 HRESULT GlDevice::createFont(const LOGFONT& description, ID3DXFont** font) {
     if (font == nullptr) return D3DERR_INVALIDCALL;
     *font = nullptr;
-    const int cellHeight = cellHeightOf(description);
-    if (cellHeight > 512) return D3DERR_INVALIDCALL;
-    FontAtlas atlas;
-    // The prepared atlases are the game window's: the warm-up's device makes its own.
-    const bool wasPrepared = window != nullptr && takePreparedFontAtlas(description, &atlas);
-    std::string file;
-    if (!wasPrepared && !findFixedPitchFace(description, &file)) return E_FAIL;
+    if (cellHeightOf(description) > 512) return D3DERR_INVALIDCALL;
     auto* made = new (std::nothrow) GlFont;
     if (made == nullptr) return E_OUTOFMEMORY;
     made->device = this;
+    made->description = description;
     AddRef();
-    if (wasPrepared) made->atlas = std::move(atlas);
-    if ((!wasPrepared && !buildFontAtlas(file.c_str(), cellHeight, description.lfWeight >= 600,
-                                         description.lfItalic != 0, &made->atlas)) ||
-        !makeCurrent()) {
+    fonts.push_back(made);
+    // The prepared atlases are the game window's (the warm-up's device makes
+    // its own), at the game's pixels: on a desktop scaled above 100% only
+    // their face is of use.
+    FontAtlas prepared;
+    const bool wasPrepared = window != nullptr && takePreparedFontAtlas(description, &made->file, &prepared);
+    bool ready = false;
+    if (wasPrepared && prepared.cellHeight == fontCellHeight(*made))
+        ready = useFontAtlas(*made, std::move(prepared));
+    else if (wasPrepared || findFixedPitchFace(description, &made->file))
+        ready = makeFontAtlas(*made);
+    if (!ready) {
         made->Release();
         return E_FAIL;
-    }
-    made->vertices.resize(static_cast<std::size_t>(textVertexCapacity(made->atlas, target.width, target.height)));
-    // The atlas holds coverage; the texture is white with that as alpha, so
-    // the usual modulate by the text colour gives the text.
-    std::vector<std::uint32_t> texels(made->atlas.coverage.size());
-    for (std::size_t i = 0; i < texels.size(); ++i)
-        texels[i] = static_cast<std::uint32_t>(made->atlas.coverage[i]) << 24 | 0x00FFFFFFu;
-    while (glGetError() != GL_NO_ERROR) {
-    }
-    glGenTextures(1, &made->atlasTexture);
-    cacheBindTexture(&cache, made->atlasTexture);
-    uploadArgbTexture(0, made->atlas.width, made->atlas.height, texels.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    if (glGetError() != GL_NO_ERROR) {
-        made->Release();
-        return E_OUTOFMEMORY;
     }
     *font = made;
     return D3D_OK;

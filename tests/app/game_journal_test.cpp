@@ -18,6 +18,8 @@
 
 #include "app/game_journal.h"
 #include "app/trace.h"
+#include "app/two_player_tick.h"
+#include "game/game_state.h"
 #include "game/random.h"
 #include "platform/virtual_keys.h"
 #include "tests/app/main_loop_fixture.h"
@@ -98,6 +100,44 @@ TEST_F(GameJournalTest, ReplayTakesTheSeedAndTicksFromTheJournalThenEndsTheLoop)
         }
         EXPECT_TRUE(closeGameJournal());
     }
+}
+
+// A networked match's journal (version 2) replays from the match's first
+// tick, both players' readings a tick, vantar-sim's trace and all; recorded
+// again it is the same file.
+TEST_F(GameJournalTest, AJournalOfTwoPlayersReplaysAsVantarSimPlaysItAndRecordsAgainTheSame)
+{
+    std::string text = "vantar-journal 2 seed 11 players 2\n";
+    for (int t = 0; t < 120; ++t)
+        text += std::to_string(380 + t % 41) + " 300 0 " + std::to_string(420 - t % 37) + " " + std::to_string(290 + t % 21) +
+                " 0\n";
+    const std::string journal = write("two.journal", text);
+    const std::string again = dir + "/again.journal";
+    const std::string trace = dir + "/two.trace";
+    JournalOptions options{};
+    options.replayPath = journal.c_str();
+    options.recordPath = again.c_str();
+    options.tracePath = trace.c_str();
+    ASSERT_EQ(openGameJournal(options), 0);
+    startGame();
+    runMainLoop();
+    EXPECT_EQ(shellFakes.framesRendered, 120);
+    ASSERT_TRUE(closeGameJournal());
+    EXPECT_EQ(contents(again), text);
+    // The same ticks straight through the two players' tick.
+    seedRandom(11);
+    startMatch();
+    std::string expected;
+    std::istringstream lines(text.substr(text.find('\n') + 1));
+    JournalTick both[2];
+    for (long t = 0; lines >> both[0].x >> both[0].y >> both[0].mask >> both[1].x >> both[1].y >> both[1].mask; ++t) {
+        runTwoPlayerTick(both);
+        char line[TraceLineCapacity];
+        expected.append(line, static_cast<std::size_t>(formatTraceState(line, t)));
+    }
+    std::string traced = contents(trace);
+    // The sounds' lines aside: the shell's fake sound calls tell no listener.
+    EXPECT_EQ(traced, expected);
 }
 
 TEST_F(GameJournalTest, RecordingJournalsWhatEachTickReadAndTheTraceFollows)

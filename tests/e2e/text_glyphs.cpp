@@ -2,9 +2,11 @@
 // end-to-end tests can read the texts off a screenshot. Lays the text out
 // with the same face lookup, atlas and layout as the OpenGL backend and
 // prints, for each inked glyph, its character, its screen rectangle and its
-// coverage rows (0..255).
+// coverage rows (0..255). With a SCALE (2 on a desktop at 200%), as the
+// backend draws it there: in the doubled picture's pixels, from the face
+// rasterised at the scaled height.
 //
-//   text_glyphs HEIGHT left|right|centre LEFT TOP RIGHT TEXT
+//   text_glyphs HEIGHT left|right|centre LEFT TOP RIGHT TEXT [SCALE]
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,30 +14,34 @@
 #include <vector>
 
 #include "render/gl/gl_font.h"
+#include "render/gl/pixel_scale.h"
 #include "render/graphics_resources.h"
 
 int main(int argc, char** argv)
 {
-    if (argc != 7) {
-        std::fprintf(stderr, "usage: text_glyphs HEIGHT left|right|centre LEFT TOP RIGHT TEXT\n");
+    if (argc != 7 && argc != 8) {
+        std::fprintf(stderr, "usage: text_glyphs HEIGHT left|right|centre LEFT TOP RIGHT TEXT [SCALE]\n");
         return 2;
     }
+    const float scale = argc == 8 ? std::strtof(argv[7], nullptr) : 1.0f;
     int height = std::atoi(argv[1]);
     std::uint32_t format = DT_LEFT;
     if (std::strcmp(argv[2], "right") == 0) format = DT_RIGHT;
     if (std::strcmp(argv[2], "centre") == 0) format = DT_CENTER;
-    RECT rect{std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), 600};
+    RECT rect = scaledRect(RECT{std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), 600}, scale, scale);
     const char* text = argv[6];
 
     const LOGFONT description = gameFontDescription(height);
 
     std::string file;
     FontAtlas atlas;
-    if (!findFixedPitchFace(description, &file) || !buildFontAtlas(file.c_str(), height, false, false, &atlas)) {
+    if (!findFixedPitchFace(description, &file) ||
+        !buildFontAtlas(file.c_str(), scaledSide(height, scale), false, false, &atlas)) {
         std::fprintf(stderr, "text_glyphs: no fixed-pitch face\n");
         return 1;
     }
-    std::vector<TextVertex> vertices(static_cast<std::size_t>(textVertexCapacity(atlas, 800, 600)));
+    std::vector<TextVertex> vertices(
+        static_cast<std::size_t>(textVertexCapacity(atlas, scaledSide(800, scale), scaledSide(600, scale))));
     int lines = 0;
     int count = layoutText(atlas, text, -1, rect, format, 0xffffffffu, vertices.data(),
                            static_cast<int>(vertices.size()), &lines);

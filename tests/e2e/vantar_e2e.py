@@ -23,7 +23,8 @@ player would, the picture read from screenshots.
   vantar_e2e.py wayland-hidpi GAME GLYPHS
                                       weston at an output scale of 2: the window 800x600
                                       of its units, the picture filling its 1600x1200
-                                      pixels (77 as above)
+                                      pixels, its text drawn at that size and sharp
+                                      (77 as above)
   vantar_e2e.py fullscreen GAME GLYPHS [WM]
                                       prompt answered Yes under the window manager WM,
                                       or with none: the picture fills the screen,
@@ -515,10 +516,13 @@ class Texts:
         self.tool = glyphs_tool
         self.layouts = {}
 
-    def layout(self, text, height, align, left, top, right):
-        key = (text, height, align, left, top, right)
+    def layout(self, text, height, align, left, top, right, scale=1):
+        """Where the text's glyphs lie; at a `scale` above 1 in the pixels of
+        a picture drawn at that scale, the face rasterised at its size."""
+        key = (text, height, align, left, top, right, scale)
         if key not in self.layouts:
-            out = subprocess.run([self.tool, str(height), align, str(left), str(top), str(right), text],
+            out = subprocess.run([self.tool, str(height), align, str(left), str(top), str(right), text]
+                                 + ([str(scale)] if scale != 1 else []),
                                  capture_output=True, text=True, timeout=10)
             if out.returncode != 0:
                 raise Failure("text_glyphs failed: " + out.stderr.strip())
@@ -536,9 +540,9 @@ class Texts:
             self.layouts[key] = glyphs
         return self.layouts[key]
 
-    def misread(self, picture, text, height, align, left, top, right, ink, tolerance=40):
+    def misread(self, picture, text, height, align, left, top, right, ink, tolerance=40, scale=1):
         """None when the picture shows `text` there, else the first glyph that is not shown."""
-        for name, gx, gy, w, h, rows in self.layout(text, height, align, left, top, right):
+        for name, gx, gy, w, h, rows in self.layout(text, height, align, left, top, right, scale):
             solid = solid_hits = clear = clear_hits = 0
             for row in range(h):
                 for column in range(w):
@@ -579,9 +583,9 @@ METER_BOX = (540, 0, 800, 40)
 START_BANNER = ("START", 60, "centre", 0, 260, 800, WHITE)
 
 
-def read_text(texts, picture, entry):
+def read_text(texts, picture, entry, scale=1):
     text, height, align, left, top, right, ink = entry
-    return texts.misread(picture, text, height, align, left, top, right, ink)
+    return texts.misread(picture, text, height, align, left, top, right, ink, scale=scale)
 
 
 def shows(texts, picture, entry):
@@ -1053,11 +1057,12 @@ def ink_box(picture, ink, left, top, right, bottom, tolerance=60):
     return min(xs), min(ys), max(xs) + 1, max(ys) + 1
 
 
-def laid_out_box(texts, entry):
-    """The bounding box of a text's solid ink in the 800x600 picture."""
+def laid_out_box(texts, entry, scale=1):
+    """The bounding box of a text's solid ink in the 800x600 picture (or
+    one drawn at `scale`)."""
     text, height, align, left, top, right, _ = entry
     xs, ys = [], []
-    for _, gx, gy, w, h, rows in texts.layout(text, height, align, left, top, right):
+    for _, gx, gy, w, h, rows in texts.layout(text, height, align, left, top, right, scale):
         for row in range(h):
             for column in range(w):
                 if rows[row][column] >= 128:
@@ -1087,6 +1092,76 @@ def misplaced_scaled_title(texts, shot):
         if not found or max(abs(a - b) for a, b in zip(found, expected)) > 4:
             return "%r at %s, not %s" % (entry[0], found, expected)
     return None
+
+
+def blurred_share(shot, box, ink):
+    """Of the pixels a text inks in `box` of the shot (over black), the share
+    that are neither clear nor the ink: the blur along its glyphs' edges."""
+    left, top, right, bottom = box
+    norm = float(sum(c * c for c in ink))
+    inked = soft = 0
+    for y in range(top, bottom):
+        for x in range(left, right):
+            share = sum(a * b for a, b in zip(shot.at(x, y), ink)) / norm
+            if share >= 0.1:
+                inked += 1
+                soft += share <= 0.9
+    return soft / inked if inked else 1.0
+
+
+def through_half_size(shot, box):
+    """The part `box` (even edges) of a picture drawn at scale 2 as the same
+    frame drawn at half the size and filtered up to it would show it: each
+    2x2 block averaged, then scaled up again with linear filtering."""
+    left, top, right, bottom = box
+    w, h = (right - left) // 2, (bottom - top) // 2
+    small = [[[sum(shot.at(left + 2 * x + dx, top + 2 * y + dy)[c] for dx in (0, 1) for dy in (0, 1)) / 4.0
+               for c in range(3)] for x in range(w)] for y in range(h)]
+    rows = []
+    for y in range(2 * h):
+        sy = min(max((y + 0.5) / 2 - 0.5, 0.0), h - 1.0)
+        y0 = int(sy)
+        y1, fy = min(y0 + 1, h - 1), sy - y0
+        row = bytearray()
+        for x in range(2 * w):
+            sx = min(max((x + 0.5) / 2 - 0.5, 0.0), w - 1.0)
+            x0 = int(sx)
+            x1, fx = min(x0 + 1, w - 1), sx - x0
+            for c in range(3):
+                top_value = small[y0][x0][c] * (1 - fx) + small[y0][x1][c] * fx
+                bottom_value = small[y1][x0][c] * (1 - fx) + small[y1][x1][c] * fx
+                row.append(int(round(top_value * (1 - fy) + bottom_value * fy)))
+        rows.append(bytes(row))
+    picture = Picture(b"P6 %d %d 255\n" % (2 * w, 2 * h))
+    picture.pixels = b"".join(rows)
+    return picture
+
+
+def sharp_title_at_scale_2(texts, take_shot, where):
+    """Waits until the shots `take_shot` takes (1600x1200, a desktop at
+    200%) show the title filling them with every text read glyph by glyph
+    where the face rasterised at twice its height lays it out; then the
+    small texts must be sharp, their edges blurred less than those of the
+    same frame drawn at 800x600 and filtered up (as the game drew it
+    before it drew at the real pixels)."""
+    def drawn_at_scale():
+        shot = take_shot()
+        if misfitted_title(shot) is None and all(read_text(texts, shot, entry, scale=2) is None
+                                                 for entry in TITLE_TEXTS):
+            return shot
+        return None
+    shot = wait_for("the title filling %s 1600x1200 pixels, its texts drawn at that size" % where,
+                    drawn_at_scale)
+    for entry in (TITLE_TEXTS[1], TITLE_TEXTS[2]):
+        x0, y0, x1, y1 = laid_out_box(texts, entry, scale=2)
+        box = ((x0 - 4) // 2 * 2, (y0 - 4) // 2 * 2, (x1 + 5) // 2 * 2, (y1 + 5) // 2 * 2)
+        sharp = blurred_share(shot, box, entry[6])
+        soft = blurred_share(through_half_size(shot, box), (0, 0, box[2] - box[0], box[3] - box[1]), entry[6])
+        print("%r: %.0f%% of its inked pixels blurred, %.0f%% filtered up from 800x600"
+              % (entry[0], 100 * sharp, 100 * soft))
+        if sharp > 0.7 * soft:
+            raise Failure("%r is no sharper than the 800x600 picture filtered up (%.2f against %.2f of its "
+                          "pixels blurred)" % (entry[0], sharp, soft))
 
 
 def misfitted_title(shot):
@@ -1378,8 +1453,9 @@ def wayland_hidpi(arguments, workdir):
     """Under weston at an output scale of 2 the window is 800x600 of the
     desktop's units, 1600x1200 of its pixels; the game draws pictures of
     1600x1200 (the drawable twice the window, not a picture weston scales)
-    and the title fills all of it; Escape: status 0 (77 where weston cannot
-    start)."""
+    and the title fills all of it, its texts the face drawn at twice its
+    height, sharper than the 800x600 picture filtered up; Escape: status 0
+    (77 where weston cannot start)."""
     texts = Texts(arguments.glyphs)
 
     def session(xvfb, weston, games):
@@ -1391,10 +1467,7 @@ def wayland_hidpi(arguments, workdir):
         if area[2:] != (1600, 1200):
             raise Failure("at an output scale of 2 the game window is %dx%d pixels, not 1600x1200" % area[2:])
 
-        def fitted():
-            shot = weston.screenshot().crop(*area)
-            return misplaced_scaled_title(texts, shot) is None and misfitted_title(shot) is None
-        wait_for("the title filling the window's 1600x1200 pixels", fitted)
+        sharp_title_at_scale_2(texts, lambda: weston.screenshot().crop(*area), "the window's")
         # Its pictures' buffers are made at the window's pixels (by wl_shm
         # on the software renderer, by dmabuf parameters on a GPU's).
         if not re.search(r"\.create(_buffer|_immed)?\([^)]*\b1600, 1200\b", game.stderr()):

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "render/gl/gl_present.h"
+#include "render/gl/pixel_scale.h"
 #include "tests/graphics_gl/gl_fixture.h"
 
 namespace {
@@ -220,6 +221,25 @@ TEST(GlPresentArea, FillsTheDrawableKeepingTheAspect) {
         EXPECT_EQ(area.width, c.expected.width) << c.width << "x" << c.height;
         EXPECT_EQ(area.height, c.expected.height) << c.width << "x" << c.height;
     }
+}
+
+TEST(GlPixelScale, IsTheDrawableOverTheWindowToTheNearestQuarter) {
+    struct ScaleCase {
+        int drawable, window;
+        float expected;
+    };
+    const ScaleCase cases[] = {
+        {800, 800, 1.0f},   {1600, 800, 2.0f},  {1000, 800, 1.25f},  {1200, 800, 1.5f},
+        {1601, 801, 2.0f},  // a window in the desktop's units being resized
+        {700, 800, 1.0f},   {0, 800, 0.0f},     {1600, 0, 0.0f},     // not known: nothing changes
+        {16000, 800, 8192.0f / 800.0f},                              // no back buffer beyond the largest
+    };
+    for (const ScaleCase& c : cases)
+        EXPECT_EQ(pixelScaleOf(c.drawable, c.window, 800, 8192), c.expected) << c.drawable << " over " << c.window;
+    EXPECT_EQ(scaledSide(600, 1.25f), 750);
+    const RECT band = scaledRect(RECT{0, 260, 800, 320}, 1.5f, 1.5f);
+    EXPECT_EQ(band.top, 390);
+    EXPECT_EQ(band.bottom, 480);
 }
 
 }  // namespace

@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <tuple>
 
 #include "render/gl/gl_font.h"
+#include "render/gl/pixel_scale.h"
 #include "tests/graphics_gl/gl_fixture.h"
 
 namespace {
@@ -246,6 +248,104 @@ TEST_F(GlTextTest, EmptyTextOrNoRectangleDrawsNothing) {
     RECT empty{300, 300, 300, 600};
     fonts[0]->DrawTextA("ABC", -1, &empty, DT_LEFT, 0xffffffff);
     EXPECT_EQ(inkOf(picture()).maxX, -1);
+}
+
+// On a desktop at 200% the frame is drawn at twice the game's pixels: its
+// rectangles cover twice as many rows and columns to the pixel, and its text
+// is the face rasterised at twice the cell height, each glyph's pixels the
+// atlas's own coverage, not a 60-pixel text's filtered up.
+class GlScaledFrameTest : public GlTextTest {
+protected:
+    void TearDown() override {
+        drawAtPixelScale(device, 0.0f);
+        GlTextTest::TearDown();
+    }
+    ImageData frame() const {
+        ImageData image;
+        EXPECT_TRUE(readBackBuffer(device, &image));
+        return image;
+    }
+};
+
+TEST_F(GlScaledFrameTest, AtScaleTwoBandsClearsAndTextFillTheDoubledPixels) {
+    drawAtPixelScale(device, 2.0f);
+    resetFrame();
+    const RECT red{100, 100, 200, 150};
+    device->Clear(1, &red, D3DCLEAR_TARGET, 0xffff0000, 1.0f, 0);
+    drawScreenRect(0, 260, 800, 320, 0xff0000ff);  // an opaque band, as the overlay's
+    const RECT banner{0, 260, 800, 600};
+    EXPECT_EQ(fonts[1]->DrawTextA("START", -1, &banner, DT_CENTER, 0xffffffff), 60) << "the game's pixels";
+    ImageData image = frame();
+    ASSERT_EQ(image.width, 1600u);
+    ASSERT_EQ(image.height, 1200u);
+    for (auto [x, y, expected] : {std::tuple{200, 200, 0xff0000u}, {399, 299, 0xff0000u}, {199, 200, 0u},
+                                  {400, 299, 0u}, {200, 300, 0u}, {0, 520, 0x0000ffu}, {1599, 639, 0x0000ffu},
+                                  {0, 519, 0u}, {0, 640, 0u}})
+        EXPECT_EQ(rgb(image, x, y), expected) << x << "," << y;
+
+    // The text as the atlas at cell height 120 lays it out in the doubled
+    // rectangle: every pixel of every glyph's quad is white at the atlas's
+    // coverage over the blue band (or the black below it).
+    std::string file;
+    FontAtlas atlas;
+    ASSERT_TRUE(findFixedPitchFace(gameFont(60, gothicInShiftJis), &file));
+    ASSERT_TRUE(buildFontAtlas(file.c_str(), 120, false, false, &atlas));
+    std::vector<TextVertex> quads(static_cast<std::size_t>(textVertexCapacity(atlas, 1600, 1200)));
+    int lines = 0;
+    const int count = layoutText(atlas, "START", -1, scaledRect(banner, 2.0f, 2.0f), DT_CENTER, 0xffffffff,
+                                 quads.data(), static_cast<int>(quads.size()), &lines);
+    ASSERT_EQ(count, 5 * 6);
+    int pixels = 0, matching = 0, partial = 0;
+    for (int quad = 0; quad < count; quad += 6) {
+        const TextVertex& corner = quads[static_cast<std::size_t>(quad)];  // the top left
+        const int left = static_cast<int>(corner.x), top = static_cast<int>(corner.y);
+        const int atlasX = static_cast<int>(corner.u * atlas.width + 0.5f);
+        const int atlasY = static_cast<int>(corner.v * atlas.height + 0.5f);
+        const int width = static_cast<int>(quads[static_cast<std::size_t>(quad) + 1].x) - left;
+        const int height = static_cast<int>(quads[static_cast<std::size_t>(quad) + 4].y) - top;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const int c = atlas.coverage[static_cast<std::size_t>(atlasY + y) * atlas.width + atlasX + x];
+                const std::uint32_t p = rgb(image, left + x, top + y);
+                const int under = top + y < 640 ? 255 : 0;  // the band's blue
+                ++pixels;
+                partial += c > 0 && c < 255;
+                matching += std::abs(static_cast<int>(p >> 16) - c) <= 1 &&
+                            std::abs(static_cast<int>(p & 0xFF) - (c + under * (255 - c) / 255)) <= 1;
+            }
+    }
+    EXPECT_GT(partial, 0);
+    EXPECT_EQ(matching, pixels) << "of the glyphs' pixels at twice the size";
+
+    // A font prepared ahead (at the start-up prompt, before the window's
+    // scale is known) is the face at the game's own cell height: a font made
+    // at scale 2 takes its face and is drawn at twice the height all the same.
+    prepareFont(gameFont(20, gothicInShiftJis));
+    ID3DXFont* prepared = nullptr;
+    ASSERT_EQ(device->createFont(gameFont(20, gothicInShiftJis), &prepared), D3D_OK);
+    resetFrame();
+    const RECT bars{0, 0, 800, 600};
+    EXPECT_EQ(prepared->DrawTextA("||||", -1, &bars, DT_LEFT, 0xffffffff), 20);
+    prepared->Release();
+    image = frame();
+    int inkTop = 1200, inkBottom = -1;
+    for (int y = 0; y < 1200; ++y)
+        for (int x = 0; x < 200; ++x)
+            if (rgb(image, x, y) != 0) {
+                inkTop = std::min(inkTop, y);
+                inkBottom = std::max(inkBottom, y);
+            }
+    EXPECT_GE(inkBottom - inkTop + 1, 32) << "the bars of a font at cell height 40";
+    EXPECT_LT(inkBottom, 40);
+
+    // Back at the window's scale, the frame is the game's 800 x 600 again.
+    drawAtPixelScale(device, 0.0f);
+    resetFrame();
+    EXPECT_EQ(fonts[1]->DrawTextA("START", -1, &banner, DT_CENTER, 0xffffffff), 60);
+    ImageData plain = frame();
+    EXPECT_EQ(plain.width, 800u);
+    EXPECT_GE(inkOf(plain).minY, 260);
+    EXPECT_LT(inkOf(plain).maxY, 320);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // fonts, and the bands' vertices.
 #include <climits>
 
+#include "render/match_view.h"
 #include "render/overlay.h"
 #include "render_fixture.h"
 
@@ -104,6 +105,58 @@ TEST_F(Overlay, EveryPhaseDrawsItsRowsInOrder) {
         drawOverlay(c.framesPerSecond);
         EXPECT_EQ(expectCalls(0, expectedCalls(c.rows)), recordedCalls().size());
     }
+}
+
+// A networked match names the sides from each player's end: the host's
+// score is the near racket's, the guest's the far one's.
+TEST_F(Overlay, ANetworkedMatchNamesYouAndYourOpponentFromEachEnd) {
+    const std::string notice = titleNotice;
+    struct Case {
+        const char* name;
+        int ownRacket;
+        int phase;
+        int playerScore, computerScore;
+        const char* noticeText;
+        std::vector<Row> rows;
+    } cases[] = {
+        {"title of the host", 0, Title, 0, 0, nullptr,
+         {leftText("VANTAR", 14, 10, 0x7864c8ff, FontLarge), leftText("VANTAR", 10, 10, 0xff64c8ff, FontLarge),
+          leftText("version 0.8", 10, 70, 0xff64c8ff, FontSmall),
+          rightText("room K7PQ3MX - waiting for your opponent", 790, 50, 0xff00ff00, FontSmall),
+          rightText(notice, 790, 570, 0xffffffff, FontSmall)}},
+        {"play, host", 0, Play, 3, 2, nullptr,
+         {leftText("YOU 3 - 2 OPPONENT", 10, 10, 0xff00ff00, FontSmall),
+          rightText("processing speed 100%", 790, 10, 0xa0ffffff, FontSmall)}},
+        {"play, guest", 1, Play, 3, 2, nullptr,
+         {leftText("YOU 2 - 3 OPPONENT", 10, 10, 0xff00ff00, FontSmall),
+          rightText("processing speed 100%", 790, 10, 0xa0ffffff, FontSmall)}},
+        {"goal, guest", 1, Goal, 1, 4, nullptr,
+         {band(0, 260, 800, 320, 0x64000000),
+          centredText("  YOU 4 - 1 OPPONENT", 0, 800, 260, 0xffffffff, FontLarge)}},
+        {"the host wins, on the host", 0, MatchOver, 7, 5, nullptr,
+         {band(0, 220, 800, 350, 0xa0ffffff), centredText("Game,set and match to", 0, 800, 220, 0xff000000, FontLarge),
+          centredText("YOU", 0, 800, 290, 0xff000000, FontLarge)}},
+        {"the host wins, on the guest", 1, MatchOver, 7, 5, nullptr,
+         {band(0, 220, 800, 350, 0xa0ffffff), centredText("Game,set and match to", 0, 800, 220, 0xff000000, FontLarge),
+          centredText("YOUR OPPONENT", 0, 800, 290, 0xff000000, FontLarge)}},
+        {"the other player left", 1, Play, 0, 1, "the other player left",
+         {leftText("YOU 1 - 0 OPPONENT", 10, 10, 0xff00ff00, FontSmall),
+          rightText("processing speed 100%", 790, 10, 0xa0ffffff, FontSmall), band(0, 420, 800, 460, 0xa0000000),
+          centredText("the other player left", 0, 800, 425, 0xffffffff, FontSmall)}},
+    };
+    const std::uint32_t counts[3] = {1, 1, 1};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetGame();
+        startGraphics(false, counts);
+        matchView = MatchView{true, c.ownRacket, 0.5f, 4.6f, "room K7PQ3MX - waiting for your opponent", c.noticeText};
+        gameState.phase = static_cast<GamePhase>(c.phase);
+        gameState.playerScore = c.playerScore;
+        gameState.computerScore = c.computerScore;
+        drawOverlay(50);
+        EXPECT_EQ(expectCalls(0, expectedCalls(c.rows)), recordedCalls().size());
+    }
+    matchView = MatchView{};
 }
 
 TEST_F(Overlay, EmptyFontSlotsDrawNoTextButTheBandsStay) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "render/scene.h"
+#include "render/match_view.h"
 #include "render_fixture.h"
 
 namespace {
@@ -194,6 +195,41 @@ TEST_F(Scene, EmptySlotsDrawModelsUntexturedAndEmptyMeshesNotAtAll) {
     clearRecordedCalls();
     drawScene();
     EXPECT_EQ(callsNamed("DrawSubset").size(), 0u);
+}
+
+// In a networked match the guest looks from the far end with a camera of
+// its own: its racket is the near one on its screen, and a racket moving to
+// +x goes to the right of its screen (on the host's to the left).
+TEST_F(Scene, TheGuestLooksFromTheFarEndWithItsOwnCamera) {
+    const std::uint32_t counts[3] = {1, 1, 1};
+    struct Case {
+        int ownRacket;
+        float nearZ;   // the own racket's end
+        float rightX;  // the table's x that is to the right on screen
+    } cases[] = {{0, 1.8f, -1.0f}, {1, -1.8f, 1.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ownRacket);
+        resetGame();
+        startGraphics(true, counts);
+        gameState.phase = Play;
+        gameState.cameraPitch = 0.52359867f;
+        gameState.cameraDistance = 4.6f;
+        matchView = MatchView{true, c.ownRacket, 0.7f, 4.0f, nullptr, nullptr};
+        renderFrame(0);
+        std::vector<double> view;
+        for (const GraphicsCall& call : callsNamed("SetTransform"))
+            if (call.numbers[0] == static_cast<double>(D3DTS_VIEW)) view = call.numbers;
+        ASSERT_EQ(view.size(), 17u);
+        // Row vectors: a point's view depth is x m13 + y m23 + z m33 + m43.
+        auto depth = [&](double x, double z) { return x * view[3] + z * view[11] + view[15]; };
+        auto across = [&](double x, double z) { return x * view[1] + z * view[9] + view[13]; };
+        EXPECT_LT(depth(0, c.nearZ), depth(0, -c.nearZ));
+        EXPECT_GT(across(c.rightX, 0), 0.0);
+        // The distance from the eye to the centre is the camera's own.
+        const double distance = c.ownRacket == 1 ? 4.0 : 4.6;
+        EXPECT_NEAR(depth(0, 0), distance, 1e-5);
+    }
+    matchView = MatchView{};
 }
 
 TEST_F(Scene, NoFrameIsDrawnWithoutADevice) {

@@ -82,9 +82,10 @@ PAGE_PROBES = """
 class Page:
     """The served build, a headless Chromium on it and the DevTools link."""
 
-    def __init__(self, web_dir, chromium, workdir, script="", scale=1):
-        """`script` runs before the page's own, after the probes; `scale` is
-        the device's pixels to the page's unit."""
+    def __init__(self, web_dir, chromium, workdir, query="", script="", scale=1):
+        """`query` follows the page's address; `script` runs before the
+        page's own, after the probes; `scale` is the device's pixels to the
+        page's unit."""
         self.workdir = workdir
         self.shots = 0
         self.server = subprocess.Popen([sys.executable, os.path.join(REPO_ROOT, "web", "serve.py"), web_dir, "0"],
@@ -113,7 +114,7 @@ class Page:
         self.tools.call("Emulation.setDeviceMetricsOverride", width=WIDTH, height=HEIGHT + BAR,
                         deviceScaleFactor=scale, mobile=False)
         self.tools.call("Page.addScriptToEvaluateOnNewDocument", source=PAGE_PROBES + script)
-        self.tools.call("Page.navigate", url=self.address)
+        self.tools.call("Page.navigate", url=self.address + query)
 
     def stop(self):
         if self.browser and self.browser.poll() is None:

@@ -5,7 +5,8 @@ HiDPI screen, or a page zoomed to 200%):
   hidpi_test.py WEB_DIR GLYPHS [CHROMIUM]
 
 The canvas takes 800x600 of the page's units and has 1600x1200 pixels, which
-the title fills with its aspect kept; no error on the console.
+the title fills with its aspect kept, its texts drawn at that size and
+sharp; no error on the console.
 """
 import os
 import sys
@@ -31,10 +32,7 @@ def run(arguments, workdir):
         e2e.wait_for("the canvas at 1600x1200 pixels", lambda: page.evaluate(
             "(c => [c.width, c.height])(document.getElementById('canvas'))") == [2 * WIDTH, 2 * HEIGHT], seconds=10)
 
-        def fills():
-            shot = page.screenshot("title at scale 2")
-            return e2e.misplaced_scaled_title(texts, shot) is None and e2e.misfitted_title(shot) is None
-        e2e.wait_for("the title filling the canvas's 1600x1200 pixels", fills, seconds=20)
+        e2e.sharp_title_at_scale_2(texts, lambda: page.screenshot("title at scale 2"), "the canvas's")
         browser.expect_no_console_errors(page)
     finally:
         page.stop()

@@ -6,7 +6,7 @@
 
 The game window opens at 800 x 600 of the desktop's units, which at that
 scale is 1600 x 1200 of its pixels, and the title fills them with its aspect
-kept; Escape ends it with status 0.
+kept, its texts drawn at that size and sharp; Escape ends it with status 0.
 """
 import os
 import sys
@@ -41,10 +41,7 @@ def run(arguments, workdir):
                      lambda: xvfb.size(window) == (1600, 1200))
         xvfb.xdotool("windowfocus", "--sync", window)
 
-        def fills():
-            shot = e2e.screenshot(xvfb, 1600, 1200)
-            return e2e.misplaced_scaled_title(texts, shot) is None and e2e.misfitted_title(shot) is None
-        e2e.wait_for("the title filling the window's 1600x1200 pixels", fills)
+        e2e.sharp_title_at_scale_2(texts, lambda: e2e.screenshot(xvfb, 1600, 1200), "the window's")
         e2e.escape(xvfb, game, "at 192 DPI")
     finally:
         if game:

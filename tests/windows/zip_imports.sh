@@ -10,7 +10,7 @@ trap 'rm -rf "$tmp"' EXIT
 folder=$(find "$tmp" -mindepth 1 -maxdepth 1 -type d)
 # The system DLLs of 64-bit Windows 10 and 11 the game and its libraries
 # may use.
-system="advapi32 cfgmgr32 comdlg32 dinput8 dwmapi gdi32 hid imm32 kernel32 msvcrt ole32 oleaut32 opengl32
+system="advapi32 bcrypt cfgmgr32 comdlg32 dinput8 dwmapi gdi32 hid imm32 kernel32 msvcrt ole32 oleaut32 opengl32
         setupapi shell32 shlwapi user32 uxtheme version winmm ws2_32"
 shipped=$(cd "$folder" && ls | tr 'A-Z' 'a-z')
 binaries=$(find "$folder" -maxdepth 1 -iname '*.exe' -o -maxdepth 1 -iname '*.dll')
