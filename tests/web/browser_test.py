@@ -49,6 +49,7 @@ PAGE_PROBES = """
     stops: 0,
     stop() { if (stoppedAt === null) { stoppedAt = now() - lost; ++this.stops; } },
     go() { if (stoppedAt !== null) { lost = now() - stoppedAt; stoppedAt = null; } },
+    advance(ms) { if (stoppedAt !== null) stoppedAt += ms; },
     stopped() { return stoppedAt !== null; },
   };
   const raf = window.requestAnimationFrame.bind(window);
@@ -189,6 +190,20 @@ class Page:
 
     def start_clock(self):
         self.evaluate("window.vantarClock.go()")
+
+    def frames_run(self, count):
+        """Waits for `count` more of the page's animation frames."""
+        frames = self.evaluate("window.vantarFrames.work.length")
+        e2e.wait_for("%d more of the page's frames" % count,
+                     lambda: self.evaluate("window.vantarFrames.work.length") >= frames + count)
+
+    def advance_clock(self, ms):
+        """After two frames at the stopped clock, the clock `ms` on, paid by
+        the next frame (the ticks of up to half a second are paid in one),
+        and two frames more."""
+        self.frames_run(2)
+        self.evaluate("window.vantarClock.advance(%d)" % ms)
+        self.frames_run(2)
 
     def audio_state(self):
         return self.evaluate("Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'")
@@ -362,10 +377,13 @@ def run(arguments, workdir):
 
         # Another tab in front while START stands: the page stands still
         # and does not catch up when it comes back (START, a second long,
-        # still shows after three seconds of its clock away); the match goes
-        # on, and a click takes the pointer again. The clock runs only
-        # while the page is out of sight, and stops again as it comes back,
-        # so that what the page did with the time away is what is seen.
+        # still shows after three seconds of its clock away and half a
+        # second more); the match goes on, and a click takes the pointer
+        # again. The clock runs only while the page is out of sight, and
+        # stops again as it comes back, so that what the page did with the
+        # time away is what is seen: of START's 50 ticks at most 24 went in
+        # the frame that started it, and the half second takes 25 more, so
+        # the half second a page catching up owes itself would end it.
         other = page.tools.call("Target.createTarget", url="about:blank")["targetId"]
         e2e.wait_for("the page to go out of sight", lambda: page.evaluate("document.hidden"))
         page.stop_clock_when("(stop) => document.addEventListener('visibilitychange', () => "
@@ -376,6 +394,7 @@ def run(arguments, workdir):
         e2e.wait_for("the page to come back", lambda: not page.evaluate("document.hidden"))
         if page.clock_stops() != 3:
             raise Failure("the page came back without its clock stopping")
+        page.advance_clock(500)
         if not e2e.shows(texts, page.screenshot("back"), e2e.START_BANNER):
             raise Failure("the START banner went while the page was out of sight")
         page.start_clock()
