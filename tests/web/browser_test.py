@@ -50,7 +50,6 @@ PAGE_PROBES = """
     stop() { if (stoppedAt === null) { stoppedAt = now() - lost; ++this.stops; } },
     go() { if (stoppedAt !== null) { lost = now() - stoppedAt; stoppedAt = null; } },
     advance(ms) { if (stoppedAt !== null) stoppedAt += ms; },
-    stopped() { return stoppedAt !== null; },
   };
   const raf = window.requestAnimationFrame.bind(window);
   window.vantarFrames = {work: [], gaps: [], last: 0};
