@@ -3,6 +3,7 @@
 #include <GL/glx.h>  // for the types and names only: the library is looked up at run time
 #include <X11/Xlib.h>
 #include <dlfcn.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -69,8 +70,16 @@ int serverConnection = -1;
 struct sigaction faultHandlerBefore;
 bool faultGuardSet = false;
 
+// A server gone hangs its socket up at once, whether or not the replies it
+// sent last were read: xcb stops reading when a write finds the socket
+// broken first, and those unread replies would make a look at what there is
+// to read take the connection for a live one (the game faulted so in 1 of
+// 40 loaded runs). A connection shut only for writing (a remote server's,
+// over TCP) reads to its end.
 bool serverConnectionClosed()
 {
+    pollfd connection{serverConnection, POLLIN, 0};
+    if (poll(&connection, 1, 0) == 1 && (connection.revents & (POLLHUP | POLLERR)) != 0) return true;
     char byte;
     const ssize_t got = recv(serverConnection, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
     return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);

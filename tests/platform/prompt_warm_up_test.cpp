@@ -150,21 +150,27 @@ TEST(PromptWarmUp, OnADisplayTheFramesAreDrawnAfterTheWorkOnAGameWindowsContext)
 
 TEST(PromptWarmUp, AServerGoneUnderTheDriversQuestionsIsALostDisplayNotAFault)
 {
-    EXPECT_EXIT(
-        {
-            std::string display;
-            const pid_t server = startXvfb(&display);
-            if (server == 0) std::exit(2);
-            setenv("DISPLAY", display.c_str(), 1);
-            setenv("SDL_OPENGL_LIBRARY", GLX_SERVER_GONE, 1);
-            watchDisplayLoss(nullptr);  // this process is the game's
-            armPromptWarmUp(true, countRun);
-            forkChild();
-            finishPromptWarmUp();
-            kill(server, SIGTERM);
-            std::exit(3);
-        },
-        ::testing::ExitedWithCode(1), "vantar: lost the connection to the display\n");
+    // The connection read to its end, or the server killed with its last
+    // reply unread in the socket.
+    for (bool replyUnread : {false, true}) {
+        SCOPED_TRACE(replyUnread ? "the server killed, a reply unread" : "the connection shut");
+        EXPECT_EXIT(
+            {
+                std::string display;
+                const pid_t server = startXvfb(&display);
+                if (server == 0) std::exit(2);
+                setenv("DISPLAY", display.c_str(), 1);
+                setenv("SDL_OPENGL_LIBRARY", GLX_SERVER_GONE, 1);
+                if (replyUnread) setenv("VANTAR_TEST_SERVER_PID", std::to_string(server).c_str(), 1);
+                watchDisplayLoss(nullptr);  // this process is the game's
+                armPromptWarmUp(true, countRun);
+                forkChild();
+                finishPromptWarmUp();
+                kill(server, SIGTERM);
+                std::exit(3);
+            },
+            ::testing::ExitedWithCode(1), "vantar: lost the connection to the display\n");
+    }
 }
 
 }  // namespace

@@ -32,18 +32,32 @@ Failure = e2e.Failure
 REPO_ROOT = e2e.REPO_ROOT
 WIDTH, HEIGHT, BAR = 800, 600, 32  # the canvas at its own size, the page's bar below it
 
-# Run before the page's scripts: each animation frame's time in the game's
-# callback and the time between frames; and the loudest sample the game's
-# sound output has written (SDL mixes in a ScriptProcessorNode's callback).
+# Run before the page's scripts: the page's clock, which the test may stop
+# (the game's ticks are paid from it, so a picture lasting a second, START,
+# stands while it is looked at however seldom a loaded machine lets the
+# browser draw: there it caught up 25 ticks a frame and START went between
+# two screenshots), the time stopped not owed afterwards; each animation
+# frame's time in the game's callback and the time between frames, on the
+# real clock; and the loudest sample the game's sound output has written
+# (SDL mixes in a ScriptProcessorNode's callback).
 PAGE_PROBES = """
 (() => {
+  const now = performance.now.bind(performance);
+  let stoppedAt = null, lost = 0;
+  performance.now = () => stoppedAt !== null ? stoppedAt : now() - lost;
+  window.vantarClock = {
+    stops: 0,
+    stop() { if (stoppedAt === null) { stoppedAt = now() - lost; ++this.stops; } },
+    go() { if (stoppedAt !== null) { lost = now() - stoppedAt; stoppedAt = null; } },
+    advance(ms) { if (stoppedAt !== null) stoppedAt += ms; },
+  };
   const raf = window.requestAnimationFrame.bind(window);
   window.vantarFrames = {work: [], gaps: [], last: 0};
   window.requestAnimationFrame = (callback) => raf((stamp) => {
-    const start = performance.now();
+    const start = now();
     callback(stamp);
     const frames = window.vantarFrames;
-    frames.work.push(performance.now() - start);
+    frames.work.push(now() - start);
     if (frames.last) frames.gaps.push(start - frames.last);
     frames.last = start;
   });
@@ -164,6 +178,32 @@ class Page:
     def key_up(self, name):
         self.key("keyUp", name)
 
+    def stop_clock_when(self, when):
+        """From now on the page's clock stops `when` (JavaScript of the page
+        that takes a function and calls it then): the game's own signal of
+        a match started, or the page coming back into sight."""
+        self.evaluate("(%s)(() => window.vantarClock.stop())" % when)
+
+    def clock_stops(self):
+        return self.evaluate("window.vantarClock.stops")
+
+    def start_clock(self):
+        self.evaluate("window.vantarClock.go()")
+
+    def frames_run(self, count):
+        """Waits for `count` more of the page's animation frames."""
+        frames = self.evaluate("window.vantarFrames.work.length")
+        e2e.wait_for("%d more of the page's frames" % count,
+                     lambda: self.evaluate("window.vantarFrames.work.length") >= frames + count)
+
+    def advance_clock(self, ms):
+        """After two frames at the stopped clock, the clock `ms` on, paid by
+        the next frame (the ticks of up to half a second are paid in one),
+        and two frames more."""
+        self.frames_run(2)
+        self.evaluate("window.vantarClock.advance(%d)" % ms)
+        self.frames_run(2)
+
     def audio_state(self):
         return self.evaluate("Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'")
 
@@ -254,12 +294,17 @@ def run(arguments, workdir):
         e2e.wait_for("the end of full screen", lambda: page.evaluate("document.fullscreenElement === null"))
 
         # The first click: the pointer is the game's, and the match starts.
+        # The page's clock stops when the game says the match started (in
+        # the frame that started it, before its picture), so START stands
+        # until it has been seen.
+        page.stop_clock_when("(stop) => { const started = Module.onMatchStarted; "
+                             "Module.onMatchStarted = () => { stop(); started(); }; }")
         page.mouse("mouseMoved", WIDTH // 2, HEIGHT // 2)
-        start_shown = e2e.shot_showing(lambda: page.screenshot("START-banner"), texts, e2e.START_BANNER)
-        page.click(until=start_shown, what="the START banner")
+        page.click(until=lambda: page.clock_stops() == 1, what="the game's signal of the match started")
         e2e.wait_for("the pointer lock", page.pointer_locked)
         e2e.wait_for("the sound output to start", lambda: page.audio_state() == "running")
         shown(page, texts, e2e.START_BANNER, "START banner")
+        page.start_clock()
         e2e.wait_for("the START banner to go", lambda: not e2e.shows(texts, page.screenshot("banner-going"),
                                                                         e2e.START_BANNER))
 
@@ -325,20 +370,33 @@ def run(arguments, workdir):
         # A player's next click, a moment later (a browser refuses the lock
         # right after it was let go), takes the pointer and plays again.
         time.sleep(1.5)
-        page.click(until=start_shown, what="the START banner again")
+        page.click(until=lambda: page.clock_stops() == 2, what="the game's signal of the match started again")
         e2e.wait_for("the pointer lock again", page.pointer_locked)
+        shown(page, texts, e2e.START_BANNER, "START banner again")
 
-        # At once another tab in front: the page stands still and does not
-        # catch up when it comes back (START, a second long, still shows
-        # after three seconds away); the match goes on, and a click takes
-        # the pointer again.
+        # Another tab in front while START stands: the page stands still
+        # and does not catch up when it comes back (START, a second long,
+        # still shows after three seconds of its clock away and half a
+        # second more); the match goes on, and a click takes the pointer
+        # again. The clock runs only while the page is out of sight, and
+        # stops again as it comes back, so that what the page did with the
+        # time away is what is seen: of START's 50 ticks at most 24 went in
+        # the frame that started it, and the half second takes 25 more, so
+        # the half second a page catching up owes itself would end it.
         other = page.tools.call("Target.createTarget", url="about:blank")["targetId"]
         e2e.wait_for("the page to go out of sight", lambda: page.evaluate("document.hidden"))
+        page.stop_clock_when("(stop) => document.addEventListener('visibilitychange', () => "
+                             "{ if (!document.hidden) stop(); })")
+        page.start_clock()
         time.sleep(3)
         page.tools.call("Target.closeTarget", targetId=other)
         e2e.wait_for("the page to come back", lambda: not page.evaluate("document.hidden"))
+        if page.clock_stops() != 3:
+            raise Failure("the page came back without its clock stopping")
+        page.advance_clock(500)
         if not e2e.shows(texts, page.screenshot("back"), e2e.START_BANNER):
             raise Failure("the START banner went while the page was out of sight")
+        page.start_clock()
         shown(page, texts, e2e.SCORE_LINE, "play after coming back")
         if page.message() != "click to take the mouse":
             raise Failure("after coming back the page says %r" % page.message())

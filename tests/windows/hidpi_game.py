@@ -9,13 +9,12 @@ scale is 1600 x 1200 of its pixels, and the title fills them with its aspect
 kept, its texts drawn at that size and sharp; Escape ends it with status 0.
 """
 import os
-import subprocess
 import sys
 import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "e2e"))
 import vantar_e2e as e2e  # noqa: E402
-from installed_game import Wine  # noqa: E402
+from installed_game import Wine, windows_path  # noqa: E402
 
 
 def run(arguments, workdir):
@@ -32,7 +31,10 @@ def run(arguments, workdir):
         if result.returncode != 0:
             raise e2e.Failure("the registry took no LogPixels: %s" % result.stderr.decode(errors="replace"))
         texts = e2e.Texts(arguments.glyphs)
-        game = e2e.Game(wine.env, "wine", workdir, cwd=folder, options=[os.path.join(folder, "vantar.exe")])
+        # Through start /wait, as the installed game's test runs it: wine's
+        # own status for a game slow to go under load may be SIGKILL's.
+        game = e2e.Game(wine.env, "wine", workdir, cwd=folder,
+                        options=["start", "/wait", "/b", windows_path(os.path.join(folder, "vantar.exe"))])
         e2e.answer_prompt(xvfb, "Escape")
         window = e2e.wait_for("the game window", lambda: xvfb.viewable_window_named("vantar"))
         e2e.wait_for("the game window at 1600x1200 pixels (it opened at %dx%d)" % xvfb.size(window),
