@@ -43,6 +43,8 @@ EMSCRIPTEN_KEEPALIVE void relayBrowserDeliver(int subjectLength, int size) {
 
 namespace {
 
+// The page's side is JavaScript, which a C++ layout would break.
+// clang-format off
 // 1 when the page holds a live connection to `address`; else 0 and the
 // page's reason (its connection's error, or none made) in `error`.
 EM_JS(int, pageRelayTake, (const char* address, char* error, int errorSize), {
@@ -108,6 +110,7 @@ EM_JS(void, pageRelayClose, (), {
     relay.connection.close().catch(() => {});
     Module.vantarRelay = undefined;
 });
+// clang-format on
 
 }  // namespace
 
