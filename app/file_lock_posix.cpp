@@ -13,7 +13,7 @@ namespace {
 
 bool isRegular(int descriptor)
 {
-    struct stat status{};
+    struct stat status {};
     return fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
 }
 

@@ -44,10 +44,7 @@ constexpr bool FullScreenPass[] = {false, true, false, true};
 
 }  // namespace
 
-bool firstFramesWarmUpHelps()
-{
-    return !shaderCacheOff();
-}
+bool firstFramesWarmUpHelps() { return !shaderCacheOff(); }
 
 void drawFirstFramesForWarmUp()
 {

@@ -50,19 +50,16 @@ int loadReplay(const char* path)
     JournalTick tick{};
     TwoReadings pair{};
     const bool twoPlayers = reader.version == TwoPlayerJournalVersion;
-    while (read != JournalRead::Bad &&
-           (read = twoPlayers ? readTwoPlayerTick(reader, pair.readings) : readJournalTick(reader, &tick)) ==
-               JournalRead::Tick) {
+    while (read != JournalRead::Bad && (read = twoPlayers ? readTwoPlayerTick(reader, pair.readings)
+                                                          : readJournalTick(reader, &tick)) == JournalRead::Tick) {
         if (gameJournal.replayTicks.size() + gameJournal.replayPairs.size() == LongestReplay) {
             read = JournalRead::Bad;
             reader.error = "line " + std::to_string(reader.lineNumber) + ": more than " +
                            std::to_string(LongestReplay) + " ticks, a day of play";
             break;
         }
-        if (twoPlayers)
-            gameJournal.replayPairs.push_back(pair);
-        else
-            gameJournal.replayTicks.push_back(tick);
+        if (twoPlayers) gameJournal.replayPairs.push_back(pair);
+        else gameJournal.replayTicks.push_back(tick);
     }
     const bool readError = std::ferror(file) != 0;
     std::fclose(file);
@@ -191,8 +188,8 @@ void beginTwoPlayerJournal(unsigned seed)
     writePendingLines(gameJournal.record);
 }
 
-void journalConfirmedTick(const JournalTick readings[2], const int* soundSlots, const int* soundVolumes,
-                          int soundCount, const GameState& after)
+void journalConfirmedTick(const JournalTick readings[2], const int* soundSlots, const int* soundVolumes, int soundCount,
+                          const GameState& after)
 {
     if (gameJournal.record.file) {
         char line[JournalLineCapacity];

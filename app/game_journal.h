@@ -18,9 +18,9 @@ struct TwoReadings {
 
 struct GameJournal {
     bool replaying;
-    bool replayingTwoPlayers;              // a version 2 journal: replayPairs, not replayTicks
+    bool replayingTwoPlayers;  // a version 2 journal: replayPairs, not replayTicks
     std::vector<TwoReadings> replayPairs;
-    bool networked;                        // the match is played over the network
+    bool networked;  // the match is played over the network
     unsigned replaySeed;
     std::vector<JournalTick> replayTicks;  // the whole journal, read before the window opens
     std::size_t replayNext;                // the tick to play next
@@ -68,8 +68,8 @@ bool readTickInput();
 // comes from the host), then each confirmed tick, both readings, its
 // sounds and the state after it, in the journal and the trace.
 void beginTwoPlayerJournal(unsigned seed);
-void journalConfirmedTick(const JournalTick readings[2], const int* soundSlots, const int* soundVolumes,
-                          int soundCount, const GameState& after);
+void journalConfirmedTick(const JournalTick readings[2], const int* soundSlots, const int* soundVolumes, int soundCount,
+                          const GameState& after);
 // The next tick of a version 2 journal being replayed: false at its end or
 // with Escape held on the real keyboard. A recorded journal gets it as its
 // next line; the tick's lines then go out with endTick as in any replay.

@@ -11,13 +11,13 @@ const Controls playerControls{titleStartPressed, applyPlayControls, false};
 
 namespace {
 
-constexpr float PitchStep = 0.026179934f;     // 1.5 degrees
-constexpr float LowestPitch = 0.17453289f;    // 10 degrees
-constexpr float HighestPitch = 1.5533427f;    // 89 degrees
+constexpr float PitchStep = 0.026179934f;   // 1.5 degrees
+constexpr float LowestPitch = 0.17453289f;  // 10 degrees
+constexpr float HighestPitch = 1.5533427f;  // 89 degrees
 constexpr float DistanceStep = 0.1f;
 constexpr float NearestDistance = 3.0f;
 constexpr float FarthestDistance = 5.5f;
-constexpr float MouseScale = 0.005f;          // table units per pixel
+constexpr float MouseScale = 0.005f;  // table units per pixel
 
 constexpr std::uint8_t KeyDown = 0x80;
 

@@ -98,8 +98,7 @@ JournalRead readJournalHeader(JournalReader& reader, unsigned* seed)
     reader.lineHeld = false;
     const LineRead read = nextLine(reader);
     if (read == LineRead::TooLong) return tooLong(reader);
-    const std::vector<std::string> words =
-        read == LineRead::Text ? wordsOf(reader.line) : std::vector<std::string>{};
+    const std::vector<std::string> words = read == LineRead::Text ? wordsOf(reader.line) : std::vector<std::string>{};
     if (words.empty() || words[0] != JournalMagic) {
         reader.heldRead = read;
         reader.lineHeld = true;
@@ -107,7 +106,8 @@ JournalRead readJournalHeader(JournalReader& reader, unsigned* seed)
     }
     if (words.size() >= 2 && words[1] == std::to_string(TwoPlayerJournalVersion)) {
         if (words.size() != 6 || words[2] != "seed" || words[4] != "players" || words[5] != "2")
-            return bad(reader, "a journal of version 2 begins \"" + std::string(JournalMagic) + " 2 seed N players 2\"");
+            return bad(reader,
+                       "a journal of version 2 begins \"" + std::string(JournalMagic) + " 2 seed N players 2\"");
         long long number = 0;
         if (!parseWholeNumber(words[3].c_str(), 0, UINT_MAX, &number))
             return bad(reader, "the seed must be a whole number from 0 to 4294967295");
@@ -117,8 +117,8 @@ JournalRead readJournalHeader(JournalReader& reader, unsigned* seed)
     }
     if (words.size() != 4 || words[2] != "seed") return bad(reader, "expected \"" + journalHeaderForm() + "\"");
     if (words[1] != std::to_string(JournalVersion))
-        return bad(reader, "journal version " + words[1] + ", and this build reads version " +
-                               std::to_string(JournalVersion));
+        return bad(reader,
+                   "journal version " + words[1] + ", and this build reads version " + std::to_string(JournalVersion));
     long long number = 0;
     if (!parseWholeNumber(words[3].c_str(), 0, UINT_MAX, &number))
         return bad(reader, "the seed must be a whole number from 0 to 4294967295");
@@ -160,10 +160,7 @@ JournalRead readTwoPlayerTick(JournalReader& reader, JournalTick both[2])
     return JournalRead::Tick;
 }
 
-std::string journalHeaderForm()
-{
-    return std::string(JournalMagic) + " " + std::to_string(JournalVersion) + " seed N";
-}
+std::string journalHeaderForm() { return std::string(JournalMagic) + " " + std::to_string(JournalVersion) + " seed N"; }
 
 int formatJournalHeader(char line[JournalLineCapacity], unsigned seed)
 {

@@ -14,9 +14,7 @@ void reportFailure(LineFile& out, int error)
     if (error == LockedByAnother)
         std::fprintf(stderr, "vantar: the %s %s is already being written by another vantar\n", out.what,
                      out.path.c_str());
-    else
-        std::fprintf(stderr, "vantar: cannot write the %s %s: %s\n", out.what, out.path.c_str(),
-                     std::strerror(error));
+    else std::fprintf(stderr, "vantar: cannot write the %s %s: %s\n", out.what, out.path.c_str(), std::strerror(error));
 }
 
 }  // namespace

@@ -10,13 +10,13 @@
 #include <string>
 
 struct LineFile {
-    std::FILE* file;         // null while closed
-    std::FILE* claimed;      // the existing file, locked and untouched, until opened
-    std::string path;        // as named, for the messages
-    std::string openPath;    // as opened: absolute, from the folder the game started in
-    const char* what;        // "journal", "trace": for the error message
-    std::string pending;     // lines not yet written
-    bool failed;             // a write failed: reported once, nothing more written
+    std::FILE* file;       // null while closed
+    std::FILE* claimed;    // the existing file, locked and untouched, until opened
+    std::string path;      // as named, for the messages
+    std::string openPath;  // as opened: absolute, from the folder the game started in
+    const char* what;      // "journal", "trace": for the error message
+    std::string pending;   // lines not yet written
+    bool failed;           // a write failed: reported once, nothing more written
 };
 
 // Before anything is asked of the player: a file that exists is opened and

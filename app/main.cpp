@@ -57,7 +57,8 @@ const char* const HelpText =
     "                  code is on the title screen and printed as \"vantar: room CODE\"\n"
     "  --join CODE     join the room CODE that a friend's game opened\n"
     "  --relay nats://HOST:PORT\n"
-    "                  the relay both games use (default " VANTAR_DEFAULT_RELAY ")\n"
+    "                  the relay both games use (default " VANTAR_DEFAULT_RELAY
+    ")\n"
     "  --input-delay TICKS\n"
     "                  ticks between your mouse and your racket in a match over\n"
     "                  the network, 0 to 30 (default 2, 40 ms)\n"
@@ -124,8 +125,7 @@ int main(int argc, char** argv)
                 char code[RoomCodeCapacity];
                 if (!readRoomCode(value, code))
                     return badUsage("--join takes a room code: " + std::to_string(RoomCodeShortest) + " to " +
-                                    std::to_string(RoomCodeLongest) + " of the letters and digits " +
-                                    RoomCodeAlphabet);
+                                    std::to_string(RoomCodeLongest) + " of the letters and digits " + RoomCodeAlphabet);
                 net.role = NetRole::Guest;
                 net.roomCode = value;
             } else if (std::strcmp(argument, "--relay") == 0) {
@@ -143,15 +143,15 @@ int main(int argc, char** argv)
         const char** file = std::strcmp(argument, "--record") == 0   ? &journal.recordPath
                             : std::strcmp(argument, "--replay") == 0 ? &journal.replayPath
                             : std::strcmp(argument, "--trace") == 0  ? &journal.tracePath
-                                                                      : nullptr;
+                                                                     : nullptr;
         if (!file) {
             if (argument[0] != '-') continue;
             // "--record=FILE" names an option we know, in a form we do not take.
             const std::string option(argument, std::strcspn(argument, "="));
             if (option.size() < std::strlen(argument) &&
                 (option == "--record" || option == "--replay" || option == "--trace"))
-                return badUsage("'" + std::string(argument) + "': the file goes in the next argument, as in " +
-                                option + " FILE");
+                return badUsage("'" + std::string(argument) + "': the file goes in the next argument, as in " + option +
+                                " FILE");
             return badUsage("unknown option '" + std::string(argument) + "'");
         }
         if (i + 1 >= argc) return badUsage(std::string(argument) + " needs a file name");

@@ -166,7 +166,8 @@ bool startUp()
     const bool playing = DSinit(gameWindow);
     if (!DSload("./data/kako.wav", SoundHit) && playing)
         reportUnreadable("./data/kako.wav", "the strikes and rebounds make no sound");
-    if (!DSload("./data/kago.wav", SoundGoal) && playing) reportUnreadable("./data/kago.wav", "the goals make no sound");
+    if (!DSload("./data/kago.wav", SoundGoal) && playing)
+        reportUnreadable("./data/kago.wav", "the goals make no sound");
     timeBeginPeriod(1);
     const char* frameWait = std::getenv("VANTAR_FRAME_WAIT");
     frameClock.spinsWholeSlot = frameWait && std::strcmp(frameWait, "spin") == 0;
@@ -213,8 +214,7 @@ void runMainLoop()
     } while (running);
 }
 
-std::intptr_t handleWindowMessage(WindowHandle window, unsigned message, std::uintptr_t wParam,
-                                  std::intptr_t lParam)
+std::intptr_t handleWindowMessage(WindowHandle window, unsigned message, std::uintptr_t wParam, std::intptr_t lParam)
 {
     if (message == WM_DESTROY) {
         running = 0;
@@ -227,7 +227,7 @@ void tickFrame()
 {
     // A replayed journal that has run out ends the game before the tick, as
     // does a networked match once its ending has been shown.
-    const bool ticked = networkedMatch.active          ? runNetworkedTick(endLoopOnEscape, timeGetTime())
+    const bool ticked = networkedMatch.active             ? runNetworkedTick(endLoopOnEscape, timeGetTime())
                         : gameJournal.replayingTwoPlayers ? runTwoPlayerReplayTick(endLoopOnEscape)
                                                           : runTick(endLoopOnEscape);
     if (!ticked) {

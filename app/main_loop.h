@@ -35,8 +35,7 @@ bool startUp();
 // it repaints the standing frame where the window has an update region, then
 // waits up to 20 ms for the window system.
 void runMainLoop();
-std::intptr_t handleWindowMessage(WindowHandle window, unsigned message, std::uintptr_t wParam,
-                                  std::intptr_t lParam);
+std::intptr_t handleWindowMessage(WindowHandle window, unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
 // One frame: the tick (runTick, app/tick.h), then the drawing, the wait for
 // the frame slot and the meter.
 void tickFrame();

@@ -8,10 +8,10 @@
 #include "net/net_session.h"
 
 struct NetworkedMatch {
-    bool active;          // --host or --join
-    bool finished;        // a confirmed tick came back to the title: the match is over
-    bool told;            // the ending was told on standard error
-    long long endAtMs;    // the game ends then; -1 until an ending
+    bool active;        // --host or --join
+    bool finished;      // a confirmed tick came back to the title: the match is over
+    bool told;          // the ending was told on standard error
+    long long endAtMs;  // the game ends then; -1 until an ending
     int exitStatus;
 };
 

@@ -9,8 +9,8 @@
 #pragma once
 #include <cstdint>
 
-constexpr std::uint32_t TickPeriod = 20;    // ms
-constexpr int MostTicksPerFrame = 25;  // half a second
+constexpr std::uint32_t TickPeriod = 20;  // ms
+constexpr int MostTicksPerFrame = 25;     // half a second
 
 struct TickPacer {
     bool started;

@@ -5,7 +5,8 @@
 
 #include "render/loaders/image_data.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
     ImageData image;
     if (!decodeBmp(data, size, &image)) {
         if (image.width != 0 || image.height != 0 || !image.pixels.empty()) __builtin_trap();

@@ -13,14 +13,16 @@
 
 #include "tonebox/wave_check.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
     SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
     if (SDL_Init(SDL_INIT_AUDIO) != 0) std::abort();
     if (Mix_OpenAudio(22050, AUDIO_S16SYS, 2, 1024) != 0) std::abort();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
     if (size > 1u << 20) return 0;
     if (!waveChunksFit(data, size)) return 0;
     SDL_RWops* stream = SDL_RWFromConstMem(data, int(size));

@@ -7,7 +7,8 @@
 
 #include "render/loaders/mesh_data.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
     MeshData mesh;
     if (!parseXFile(reinterpret_cast<const char*>(data), size, &mesh)) {
         if (!mesh.vertices.empty() || !mesh.indices.empty() || !mesh.subsets.empty() || mesh.materialCount != 0)

@@ -116,12 +116,9 @@ void steerComputer()
     racket.dx *= SteerDamping;
     racket.dz *= SteerDamping;
 
-    if (disk.z - AttackClearance > racket.z)
-        attack(racket, disk);
-    else if (disk.z < DeepLine)
-        fallBackDeep(racket, disk);
-    else
-        retreat(racket, disk);
+    if (disk.z - AttackClearance > racket.z) attack(racket, disk);
+    else if (disk.z < DeepLine) fallBackDeep(racket, disk);
+    else retreat(racket, disk);
 
     escapeCorner(racket);
 }

@@ -137,10 +137,8 @@ NetRead readNetMessage(const unsigned char* bytes, std::size_t size, NetMessage&
         message.hashTick = r.word();
         message.hash = r.wide();
         break;
-    case NetKind::Bye:
-        break;
-    default:
-        r.bad = true;
+    case NetKind::Bye: break;
+    default: r.bad = true;
     }
     if (r.bad || r.at != size) {
         message = NetMessage{};
@@ -172,9 +170,7 @@ std::size_t writeNetMessage(const NetMessage& message, unsigned char bytes[Relay
         w.byte(static_cast<std::uint8_t>(message.refusal));
         w.text(message.version);
         break;
-    case NetKind::Lobby:
-        w.byte(message.ready ? 1 : 0);
-        break;
+    case NetKind::Lobby: w.byte(message.ready ? 1 : 0); break;
     case NetKind::Inputs:
         w.word(message.acknowledged);
         w.word(message.firstTick);
@@ -189,8 +185,7 @@ std::size_t writeNetMessage(const NetMessage& message, unsigned char bytes[Relay
         w.word(message.hashTick);
         w.wide(message.hash);
         break;
-    case NetKind::Bye:
-        break;
+    case NetKind::Bye: break;
     }
     return w.size;
 }

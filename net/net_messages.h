@@ -35,24 +35,24 @@ struct NetMessage {
     std::uint8_t format;  // as read; the writer always writes NetFormat
     std::uint32_t sender;
     std::uint32_t sequence;
-    std::uint8_t role;                    // hello
-    char version[NetVersionMax + 1];      // hello, refuse: letters, digits and . + ~ - only
-    std::uint32_t guest;                  // welcome, refuse
-    std::uint32_t seed;                   // welcome
-    NetRefusal refusal;                   // refuse
-    bool ready;                           // lobby
-    std::uint32_t acknowledged;           // inputs: every tick before it was received
-    std::uint32_t firstTick;              // inputs
-    int count;                            // inputs
-    JournalTick inputs[NetInputsMax];     // inputs; MASK within the six input bits
-    std::uint32_t hashTick;               // hash
-    std::uint64_t hash;                   // hash
+    std::uint8_t role;                 // hello
+    char version[NetVersionMax + 1];   // hello, refuse: letters, digits and . + ~ - only
+    std::uint32_t guest;               // welcome, refuse
+    std::uint32_t seed;                // welcome
+    NetRefusal refusal;                // refuse
+    bool ready;                        // lobby
+    std::uint32_t acknowledged;        // inputs: every tick before it was received
+    std::uint32_t firstTick;           // inputs
+    int count;                         // inputs
+    JournalTick inputs[NetInputsMax];  // inputs; MASK within the six input bits
+    std::uint32_t hashTick;            // hash
+    std::uint64_t hash;                // hash
 };
 
 enum class NetRead {
     Good,
-    Malformed,     // not one of ours, cut short, too long, a field out of range
-    OtherFormat,   // the header of another format: only sender and sequence are read
+    Malformed,    // not one of ours, cut short, too long, a field out of range
+    OtherFormat,  // the header of another format: only sender and sequence are read
 };
 
 // Reads `size` bytes; anything at all, never beyond them.

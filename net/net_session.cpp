@@ -138,18 +138,11 @@ void takeFromPartner(NetSession& s, const NetMessage& m, long long nowMs)
             if (s.peerReady && s.localReady) begin(s);
         }
         break;
-    case NetKind::Inputs:
-        takeInputs(s, m);
-        break;
-    case NetKind::Hash:
-        takeHash(s, m);
-        break;
-    case NetKind::Bye:
-        s.state = NetState::OtherLeft;
-        break;
+    case NetKind::Inputs: takeInputs(s, m); break;
+    case NetKind::Hash: takeHash(s, m); break;
+    case NetKind::Bye: s.state = NetState::OtherLeft; break;
     case NetKind::Welcome:
-    case NetKind::Refuse:
-        break;
+    case NetKind::Refuse: break;
     }
 }
 
@@ -184,10 +177,8 @@ void hostTakes(NetSession& s, const NetMessage& m, long long nowMs)
 void guestTakes(NetSession& s, const NetMessage& m, long long nowMs)
 {
     if (s.paired) {
-        if (m.sender == s.peerId)
-            takeFromPartner(s, m, nowMs);
-        else
-            ++s.dropped.thirdParty;
+        if (m.sender == s.peerId) takeFromPartner(s, m, nowMs);
+        else ++s.dropped.thirdParty;
         return;
     }
     if ((m.kind != NetKind::Welcome && m.kind != NetKind::Refuse) || m.guest != s.ownId) {
@@ -224,17 +215,16 @@ void take(NetSession& s, const RelayMessage& relayed, long long nowMs)
     if (read == NetRead::OtherFormat) {
         ++s.dropped.otherFormat;
         // A guest of another format is told, in the refusal every format reads.
-        if (s.role == NetRole::Host && !(s.paired && m.sender == s.peerId)) refuse(s, m.sender, NetRefusal::OtherVersion);
+        if (s.role == NetRole::Host && !(s.paired && m.sender == s.peerId))
+            refuse(s, m.sender, NetRefusal::OtherVersion);
         return;
     }
     if (m.sender == s.ownId) {
         ++s.dropped.thirdParty;
         return;
     }
-    if (s.role == NetRole::Host)
-        hostTakes(s, m, nowMs);
-    else
-        guestTakes(s, m, nowMs);
+    if (s.role == NetRole::Host) hostTakes(s, m, nowMs);
+    else guestTakes(s, m, nowMs);
 }
 
 void sendLobby(NetSession& s)
@@ -301,10 +291,8 @@ bool netStart(NetSession& s, const NetOptions& options, char* error, std::size_t
         return false;
     }
     std::snprintf(s.hostSubject, sizeof s.hostSubject, "vantar.room.%s.host", s.roomCode);
-    if (s.role == NetRole::Host)
-        std::snprintf(s.ownSubject, sizeof s.ownSubject, "%s", s.hostSubject);
-    else
-        guestSubject(s, s.ownId, s.ownSubject);
+    if (s.role == NetRole::Host) std::snprintf(s.ownSubject, sizeof s.ownSubject, "%s", s.hostSubject);
+    else guestSubject(s, s.ownId, s.ownSubject);
     if (!relayOpen(s.relayAddress, error, errorSize)) return false;
     if (!relaySubscribe(s.ownSubject)) {
         std::snprintf(error, errorSize, "the relay at %s took no subscription", s.relayAddress);
@@ -365,10 +353,8 @@ bool netEnded(const NetSession& s)
     case NetState::RefusedVersion:
     case NetState::NoHost:
     case NetState::OtherLeft:
-    case NetState::Desync:
-        return true;
-    default:
-        return false;
+    case NetState::Desync: return true;
+    default: return false;
     }
 }
 
@@ -386,25 +372,20 @@ bool netTick(NetSession& s, const JournalTick& localReading, long long nowMs)
 const char* netStateText(NetSession& s)
 {
     switch (s.state) {
-    case NetState::Off:
-        s.text[0] = '\0';
-        break;
+    case NetState::Off: s.text[0] = '\0'; break;
     case NetState::Waiting:
-        std::snprintf(s.text, sizeof s.text,
-                      s.role == NetRole::Host ? "room %s - waiting for your opponent" : "room %s - looking for the host",
-                      s.roomCode);
+        std::snprintf(
+            s.text, sizeof s.text,
+            s.role == NetRole::Host ? "room %s - waiting for your opponent" : "room %s - looking for the host",
+            s.roomCode);
         break;
     case NetState::OtherThere:
         std::snprintf(s.text, sizeof s.text, "%s",
                       s.localReady ? "your opponent is here - waiting for them to be ready"
                                    : "your opponent is here - press left button when ready");
         break;
-    case NetState::Playing:
-        std::snprintf(s.text, sizeof s.text, "room %s", s.roomCode);
-        break;
-    case NetState::RefusedFull:
-        std::snprintf(s.text, sizeof s.text, "room %s is full", s.roomCode);
-        break;
+    case NetState::Playing: std::snprintf(s.text, sizeof s.text, "room %s", s.roomCode); break;
+    case NetState::RefusedFull: std::snprintf(s.text, sizeof s.text, "room %s is full", s.roomCode); break;
     case NetState::RefusedVersion:
         std::snprintf(s.text, sizeof s.text, "the host plays another version of VANTAR (%s, this is %s)",
                       s.otherVersion[0] ? s.otherVersion : "unknown", s.version);
@@ -412,9 +393,7 @@ const char* netStateText(NetSession& s)
     case NetState::NoHost:
         std::snprintf(s.text, sizeof s.text, "no game hosts room %s at %s", s.roomCode, s.relayAddress);
         break;
-    case NetState::OtherLeft:
-        std::snprintf(s.text, sizeof s.text, "the other player left");
-        break;
+    case NetState::OtherLeft: std::snprintf(s.text, sizeof s.text, "the other player left"); break;
     case NetState::Desync:
         std::snprintf(s.text, sizeof s.text, "the two games disagree from tick %ld on: the match ends", s.desyncTick);
         break;

@@ -80,7 +80,7 @@ struct NetSession {
     char otherVersion[NetVersionMax + 1];  // the refusing host's, checked plain
     char ownSubject[RelaySubjectMax];      // the one subject this game reads
     char hostSubject[RelaySubjectMax];
-    char peerSubject[RelaySubjectMax];     // where the partner reads
+    char peerSubject[RelaySubjectMax];  // where the partner reads
     std::uint32_t ownId;
     std::uint32_t peerId;
     bool paired;

@@ -17,11 +17,13 @@ struct RelayMessage {
     std::size_t size;
 };
 
-// Connects to "nats://HOST:PORT" (native) or "ws://HOST:PORT" (browser). On failure writes one line for the user into error, naming the address.
+// Connects to "nats://HOST:PORT" (native) or "ws://HOST:PORT" (browser). On failure writes one line for the user into
+// error, naming the address.
 bool relayOpen(const char* address, char* error, std::size_t errorSize);
 bool relaySubscribe(const char* subject);
 bool relayPublish(const char* subject, const void* bytes, std::size_t size);
-// The oldest message received and not yet taken; never blocks; false when none waits. Larger ones are dropped and counted.
+// The oldest message received and not yet taken; never blocks; false when none waits. Larger ones are dropped and
+// counted.
 bool relayReceive(RelayMessage& message);
 // After a successful open: false once the connection to the relay is lost for good.
 bool relayConnected();

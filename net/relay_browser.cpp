@@ -30,7 +30,8 @@ EMSCRIPTEN_KEEPALIVE RelayMessage* relayBrowserInbox() { return &inbox; }
 
 // A message of `size` bytes on a subject of `subjectLength` bytes, both in
 // the inbox when they fit it; counted as dropped when they do not.
-EMSCRIPTEN_KEEPALIVE void relayBrowserDeliver(int subjectLength, int size) {
+EMSCRIPTEN_KEEPALIVE void relayBrowserDeliver(int subjectLength, int size)
+{
     if (subjectLength < 0 || size < 0) {
         relayQueueCountDropped(queue);
         return;
@@ -114,7 +115,8 @@ EM_JS(void, pageRelayClose, (), {
 
 }  // namespace
 
-bool relayOpen(const char* address, char* error, std::size_t errorSize) {
+bool relayOpen(const char* address, char* error, std::size_t errorSize)
+{
     relayClose();
     relayQueueClear(queue);
     char why[200] = {};
@@ -123,7 +125,8 @@ bool relayOpen(const char* address, char* error, std::size_t errorSize) {
     const bool secure = address && std::strncmp(address, "wss://", 6) == 0 && address[6] != '\0';
     if (!plain && !secure) {
         if (error && errorSize > 0)
-            std::snprintf(error, errorSize, "the relay's address '%.256s' is not ws://HOST:PORT", address ? address : "");
+            std::snprintf(error, errorSize, "the relay's address '%.256s' is not ws://HOST:PORT",
+                          address ? address : "");
         return false;
     }
     if (!pageRelayTake(address, why, sizeof why)) {
@@ -137,11 +140,13 @@ bool relayOpen(const char* address, char* error, std::size_t errorSize) {
 // The page writes the bytes right after the subject.
 static_assert(offsetof(RelayMessage, bytes) == RelaySubjectMax);
 
-bool relaySubscribe(const char* subject) {
+bool relaySubscribe(const char* subject)
+{
     return opened && subject && pageRelaySubscribe(subject, RelayMessageMax, RelaySubjectMax);
 }
 
-bool relayPublish(const char* subject, const void* bytes, std::size_t size) {
+bool relayPublish(const char* subject, const void* bytes, std::size_t size)
+{
     if (!opened || !subject || size > RelayMessageMax) return false;
     return pageRelayPublish(subject, bytes, static_cast<int>(size));
 }
@@ -152,7 +157,8 @@ bool relayConnected() { return opened && pageRelayConnected(); }
 
 std::size_t relayDropped() { return relayQueueDropped(queue); }
 
-void relayClose() {
+void relayClose()
+{
     if (opened) pageRelayClose();
     opened = false;
 }

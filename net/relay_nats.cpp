@@ -37,7 +37,8 @@ struct NatsRelay {
 
 NatsRelay relay;
 
-void onMessage(natsConnection*, natsSubscription*, natsMsg* message, void*) {
+void onMessage(natsConnection*, natsSubscription*, natsMsg* message, void*)
+{
     const char* subject = natsMsg_GetSubject(message);
     relayQueuePush(relay.queue, subject, subject ? std::strlen(subject) : 0, natsMsg_GetData(message),
                    static_cast<std::size_t>(natsMsg_GetDataLength(message)));
@@ -51,11 +52,13 @@ void onLost(natsConnection*, void*) { relay.connected = false; }
 
 // A subscription that could not keep up (the library's own pending limit)
 // has lost messages: they count as dropped.
-void onError(natsConnection*, natsSubscription*, natsStatus status, void*) {
+void onError(natsConnection*, natsSubscription*, natsStatus status, void*)
+{
     if (status == NATS_SLOW_CONSUMER) relayQueueCountDropped(relay.queue);
 }
 
-void tell(char* error, std::size_t errorSize, const char* format, ...) {
+void tell(char* error, std::size_t errorSize, const char* format, ...)
+{
     if (!error || errorSize == 0) return;
     std::va_list arguments;
     va_start(arguments, format);
@@ -65,7 +68,8 @@ void tell(char* error, std::size_t errorSize, const char* format, ...) {
 
 // Why a connection failed, in a player's words; the library's own text
 // without the source file and line it begins with.
-const char* whyNotConnected(natsStatus status) {
+const char* whyNotConnected(natsStatus status)
+{
     if (status == NATS_NO_SERVER) return "no NATS server answers there";
     if (status == NATS_TIMEOUT) return "no answer within 2 s";
     const char* why = nats_GetLastError(nullptr);
@@ -74,7 +78,8 @@ const char* whyNotConnected(natsStatus status) {
     return after ? after + 3 : why;
 }
 
-bool configure(natsOptions* options, const char* address) {
+bool configure(natsOptions* options, const char* address)
+{
     return natsOptions_SetURL(options, address) == NATS_OK &&
            natsOptions_SetTimeout(options, ConnectTimeoutMs) == NATS_OK &&
            natsOptions_SetAllowReconnect(options, false) == NATS_OK &&
@@ -90,7 +95,8 @@ bool configure(natsOptions* options, const char* address) {
 
 }  // namespace
 
-bool relayOpen(const char* address, char* error, std::size_t errorSize) {
+bool relayOpen(const char* address, char* error, std::size_t errorSize)
+{
     relayClose();
     if (!address || std::strncmp(address, "nats://", 7) != 0 || address[7] == '\0' ||
         std::strlen(address) > AddressMax) {
@@ -115,17 +121,18 @@ bool relayOpen(const char* address, char* error, std::size_t errorSize) {
     return true;
 }
 
-bool relaySubscribe(const char* subject) {
+bool relaySubscribe(const char* subject)
+{
     if (!relay.connection || !subject || relay.subscriptionCount == MaxSubscriptions) return false;
     natsSubscription* subscription = nullptr;
-    if (natsConnection_Subscribe(&subscription, relay.connection, subject, onMessage, nullptr) != NATS_OK)
-        return false;
+    if (natsConnection_Subscribe(&subscription, relay.connection, subject, onMessage, nullptr) != NATS_OK) return false;
     relay.subscriptions[relay.subscriptionCount++] = subscription;
     // The relay knows of the subscription before anything is published to it.
     return natsConnection_FlushTimeout(relay.connection, ConnectTimeoutMs) == NATS_OK;
 }
 
-bool relayPublish(const char* subject, const void* bytes, std::size_t size) {
+bool relayPublish(const char* subject, const void* bytes, std::size_t size)
+{
     if (!relay.connection || !relay.connected || !subject || size > RelayMessageMax) return false;
     return natsConnection_Publish(relay.connection, subject, bytes, static_cast<int>(size)) == NATS_OK;
 }
@@ -136,7 +143,8 @@ bool relayConnected() { return relay.connection && relay.connected; }
 
 std::size_t relayDropped() { return relayQueueDropped(relay.queue); }
 
-void relayClose() {
+void relayClose()
+{
     if (relay.connection) {
         // The last message (a goodbye) reaches the relay before the socket goes.
         if (relay.connected) natsConnection_FlushTimeout(relay.connection, 500);

@@ -3,7 +3,8 @@
 #include <cstring>
 
 bool relayQueuePush(RelayQueue& queue, const char* subject, std::size_t subjectLength, const void* bytes,
-                    std::size_t size) {
+                    std::size_t size)
+{
     std::lock_guard<std::mutex> held(queue.lock);
     // The subject keeps its terminating zero inside the record.
     if (size > RelayMessageMax || subjectLength >= RelaySubjectMax || queue.count == RelayQueueSlots ||
@@ -20,7 +21,8 @@ bool relayQueuePush(RelayQueue& queue, const char* subject, std::size_t subjectL
     return true;
 }
 
-bool relayQueuePop(RelayQueue& queue, RelayMessage& message) {
+bool relayQueuePop(RelayQueue& queue, RelayMessage& message)
+{
     std::lock_guard<std::mutex> held(queue.lock);
     if (queue.count == 0) return false;
     const RelayMessage& slot = queue.slots[queue.first];
@@ -32,17 +34,20 @@ bool relayQueuePop(RelayQueue& queue, RelayMessage& message) {
     return true;
 }
 
-void relayQueueCountDropped(RelayQueue& queue) {
+void relayQueueCountDropped(RelayQueue& queue)
+{
     std::lock_guard<std::mutex> held(queue.lock);
     ++queue.dropped;
 }
 
-std::size_t relayQueueDropped(RelayQueue& queue) {
+std::size_t relayQueueDropped(RelayQueue& queue)
+{
     std::lock_guard<std::mutex> held(queue.lock);
     return queue.dropped;
 }
 
-void relayQueueClear(RelayQueue& queue) {
+void relayQueueClear(RelayQueue& queue)
+{
     std::lock_guard<std::mutex> held(queue.lock);
     queue.first = 0;
     queue.count = 0;

@@ -153,7 +153,8 @@ bool relayPublish(const char* subject, const void* bytes, std::size_t size)
     ++current().published;
     if (relay.dropPercent > 0 && static_cast<int>(nextRandom() % 100u) < relay.dropPercent) return true;
     InFlight f{};
-    f.due = relay.clock + relay.delay + (relay.jitter > 0 ? static_cast<long>(nextRandom() % static_cast<unsigned>(relay.jitter + 1)) : 0);
+    f.due = relay.clock + relay.delay +
+            (relay.jitter > 0 ? static_cast<long>(nextRandom() % static_cast<unsigned>(relay.jitter + 1)) : 0);
     f.order = relay.published++;
     std::snprintf(f.message.subject, sizeof f.message.subject, "%s", subject);
     std::memcpy(f.message.bytes, bytes, size);

@@ -32,7 +32,7 @@ struct RollbackTick {
     int soundCount;         // the sounds of its latest run, for the trace
     int soundSlot[RollbackSoundsPerTick];
     int soundVolume[RollbackSoundsPerTick];
-    unsigned heardSlots;    // sound slots already heard for this tick: never twice
+    unsigned heardSlots;  // sound slots already heard for this tick: never twice
 };
 
 using RollbackStep = void (*)(const JournalTick inputs[2]);
@@ -40,24 +40,24 @@ using RollbackStep = void (*)(const JournalTick inputs[2]);
 using RollbackConfirm = void (*)(void* context, long tick, const RollbackTick& run, const MatchSnapshot& after);
 
 struct Rollback {
-    int localSide;    // 0 the host's inputs, 1 the guest's
+    int localSide;  // 0 the host's inputs, 1 the guest's
     int inputDelay;
     RollbackStep step;
     RollbackConfirm confirm;
     void* confirmContext;
     bool playSounds;
-    long localNext;       // the tick the next local reading drives
-    long present;         // ticks run: the match stands before tick `present`
-    long remoteFrontier;  // every input of the other side before it is known
-    long confirmed;       // ticks before it have been handed on
+    long localNext;          // the tick the next local reading drives
+    long present;            // ticks run: the match stands before tick `present`
+    long remoteFrontier;     // every input of the other side before it is known
+    long confirmed;          // ticks before it have been handed on
     JournalTick lastRemote;  // the other side's input before remoteFrontier: the guess
-    MatchSnapshot now;    // the state before tick `present`
+    MatchSnapshot now;       // the state before tick `present`
     RollbackTick ring[RollbackRing];
     // What happened, for the benchmark and the tests.
-    long rollbacks;       // goings back
+    long rollbacks;  // goings back
     long ticksRerun;
-    long waits;           // frames refused because the window was full
-    long farInputs;       // inputs of the other side beyond the ring, dropped
+    long waits;      // frames refused because the window was full
+    long farInputs;  // inputs of the other side beyond the ring, dropped
 };
 
 // From the match as it stands now (seeded, started): tick 0 comes next.

@@ -46,10 +46,7 @@ LibraryHandle loadLibrary(const char* bareName)
     return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
 }
 
-void* getProcAddress(LibraryHandle library, const char* name)
-{
-    return library ? dlsym(library, name) : nullptr;
-}
+void* getProcAddress(LibraryHandle library, const char* name) { return library ? dlsym(library, name) : nullptr; }
 
 void freeLibrary(LibraryHandle library)
 {

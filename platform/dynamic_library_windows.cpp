@@ -17,8 +17,7 @@ std::wstring platformFileName(const char* bareName)
 {
     std::wstring name(bareName, bareName + std::strlen(bareName));
     const std::wstring dll = L".dll";
-    if (name.size() <= dll.size() || _wcsicmp(name.c_str() + name.size() - dll.size(), dll.c_str()) != 0)
-        name += dll;
+    if (name.size() <= dll.size() || _wcsicmp(name.c_str() + name.size() - dll.size(), dll.c_str()) != 0) name += dll;
     return name;
 }
 

@@ -10,8 +10,8 @@ struct LinkedExport {
 };
 
 struct LinkedLibrary {
-    const char* bareName;          // as given to loadLibrary, without ".dll"
-    const LinkedExport* exports;   // ends with a null name
+    const char* bareName;         // as given to loadLibrary, without ".dll"
+    const LinkedExport* exports;  // ends with a null name
 };
 
 // Makes `library` loadable by its bare name (with or without ".dll"). The

@@ -169,8 +169,21 @@ bool makeHiddenContext(HiddenContext* made)
     const int screen = defaultScreen(hold.display);
     // SDL asks for a DirectColor visual first (for gamma ramps) unless told
     // not to, and takes any visual when there is none.
-    int attributes[] = {GLX_RENDER_TYPE, GLX_RGBA_BIT, GLX_RED_SIZE, 3, GLX_GREEN_SIZE, 3, GLX_BLUE_SIZE, 2,
-                        GLX_DOUBLEBUFFER, True, GLX_DEPTH_SIZE, 16, GLX_X_VISUAL_TYPE_EXT, GLX_DIRECT_COLOR_EXT, None};
+    int attributes[] = {GLX_RENDER_TYPE,
+                        GLX_RGBA_BIT,
+                        GLX_RED_SIZE,
+                        3,
+                        GLX_GREEN_SIZE,
+                        3,
+                        GLX_BLUE_SIZE,
+                        2,
+                        GLX_DOUBLEBUFFER,
+                        True,
+                        GLX_DEPTH_SIZE,
+                        16,
+                        GLX_X_VISUAL_TYPE_EXT,
+                        GLX_DIRECT_COLOR_EXT,
+                        None};
     if (std::getenv("SDL_VIDEO_X11_NODIRECTCOLOR")) attributes[12] = None;
     int count = 0;
     GLXFBConfig* configs = chooseConfig(hold.display, screen, attributes, &count);
@@ -188,8 +201,9 @@ bool makeHiddenContext(HiddenContext* made)
         made->colormap = windowAttributes.colormap = createColormap(hold.display, root, visual->visual, AllocNone);
         made->window = createWindow(hold.display, root, 0, 0, 800, 600, 0, visual->depth, InputOutput, visual->visual,
                                     CWColormap | CWBorderPixel, &windowAttributes);
-        const int version[] = {GLX_CONTEXT_MAJOR_VERSION_ARB, 3, GLX_CONTEXT_MINOR_VERSION_ARB, 3,
-                               GLX_CONTEXT_PROFILE_MASK_ARB, GLX_CONTEXT_CORE_PROFILE_BIT_ARB, None};
+        const int version[] = {
+            GLX_CONTEXT_MAJOR_VERSION_ARB,    3,   GLX_CONTEXT_MINOR_VERSION_ARB, 3, GLX_CONTEXT_PROFILE_MASK_ARB,
+            GLX_CONTEXT_CORE_PROFILE_BIT_ARB, None};
         made->context = createContext(hold.display, configs[0], nullptr, True, version);
         current = made->context && makeCurrent(hold.display, made->window, made->context);
         sync(hold.display, False);  // every error of these requests in, before the handler goes back
@@ -262,15 +276,9 @@ void armPromptWarmUp(bool x11, void (*work)())
     arming.work = work;
 }
 
-void setPromptWarmUpDrawing(void (*draw)())
-{
-    drawing = draw;
-}
+void setPromptWarmUpDrawing(void (*draw)()) { drawing = draw; }
 
-void disarmPromptWarmUp()
-{
-    arming.armed = false;
-}
+void disarmPromptWarmUp() { arming.armed = false; }
 
 void finishPromptWarmUp()
 {

@@ -5,22 +5,22 @@
 #include "platform/window_system.h"
 
 struct ScriptedPlatform {
-    std::uint8_t keys[256];     // the keyboard state getKeyboardState copies
-    int cursorX, cursorY;       // where getCursorPos finds the cursor
-    int cursorShowCount;        // the display count showCursor keeps
-    WindowHandle foreground;    // what getForegroundWindow answers
-    bool updatePending;         // what getUpdateRect answers for the window
-    int waitCount;              // waitMessage calls
-    std::uint32_t waitedFor;    // the timeout of the last one
-    void (*duringWait)();       // run inside each waitMessage, when set
-    int messageBoxAnswer;       // what messageBox answers (IDYES, IDNO, ...)
+    std::uint8_t keys[256];   // the keyboard state getKeyboardState copies
+    int cursorX, cursorY;     // where getCursorPos finds the cursor
+    int cursorShowCount;      // the display count showCursor keeps
+    WindowHandle foreground;  // what getForegroundWindow answers
+    bool updatePending;       // what getUpdateRect answers for the window
+    int waitCount;            // waitMessage calls
+    std::uint32_t waitedFor;  // the timeout of the last one
+    void (*duringWait)();     // run inside each waitMessage, when set
+    int messageBoxAnswer;     // what messageBox answers (IDYES, IDNO, ...)
     bool classRegistrationFails;
     bool windowCreationFails;
-    const char* endRequest;     // what endRequest answers: null, or what asked
-    std::uint32_t clock;        // what timeGetTime answers
-    std::uint32_t clockStep;    // added to the clock after each reading
-    int timerPeriodDepth;       // timeBeginPeriod minus timeEndPeriod calls
-    int sleepCount;             // sleepUntilNear calls, and the last one's arguments
+    const char* endRequest;   // what endRequest answers: null, or what asked
+    std::uint32_t clock;      // what timeGetTime answers
+    std::uint32_t clockStep;  // added to the clock after each reading
+    int timerPeriodDepth;     // timeBeginPeriod minus timeEndPeriod calls
+    int sleepCount;           // sleepUntilNear calls, and the last one's arguments
     std::uint32_t sleptSince, sleptPeriod;
     WindowClass registeredClass;  // what registerWindowClass was given last
     // What createWindow was asked for last.

@@ -32,10 +32,7 @@ std::uint64_t monotonicNanoseconds()
 
 }  // namespace
 
-std::uint32_t timeGetTime()
-{
-    return static_cast<std::uint32_t>(monotonicNanoseconds() / NanosecondsPerMillisecond);
-}
+std::uint32_t timeGetTime() { return static_cast<std::uint32_t>(monotonicNanoseconds() / NanosecondsPerMillisecond); }
 
 void sleepUntilNear(std::uint32_t since, std::uint32_t period)
 {

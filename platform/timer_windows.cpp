@@ -30,20 +30,11 @@ constexpr long long HundredNanosecondsPerMillisecond = 10000;
 
 }  // namespace
 
-std::uint32_t timeGetTime()
-{
-    return static_cast<std::uint32_t>(winmmTimeGetTime());
-}
+std::uint32_t timeGetTime() { return static_cast<std::uint32_t>(winmmTimeGetTime()); }
 
-unsigned timeBeginPeriod(unsigned milliseconds)
-{
-    return winmmTimeBeginPeriod(milliseconds);
-}
+unsigned timeBeginPeriod(unsigned milliseconds) { return winmmTimeBeginPeriod(milliseconds); }
 
-unsigned timeEndPeriod(unsigned milliseconds)
-{
-    return winmmTimeEndPeriod(milliseconds);
-}
+unsigned timeEndPeriod(unsigned milliseconds) { return winmmTimeEndPeriod(milliseconds); }
 
 void sleepUntilNear(std::uint32_t since, std::uint32_t period)
 {

@@ -12,8 +12,8 @@
 using WindowHandle = std::uintptr_t;
 constexpr WindowHandle NoWindow = 0;
 
-using WindowProcedure = std::intptr_t (*)(WindowHandle window, unsigned message,
-                                          std::uintptr_t wParam, std::intptr_t lParam);
+using WindowProcedure = std::intptr_t (*)(WindowHandle window, unsigned message, std::uintptr_t wParam,
+                                          std::intptr_t lParam);
 
 // Messages the pump can deliver.
 constexpr unsigned WM_DESTROY = 0x0002;
@@ -53,7 +53,7 @@ constexpr int IDC_ARROW = 32512;
 constexpr int WHITE_BRUSH = 0;
 
 struct WindowClass {
-    unsigned size;          // 48, the size the record had where the game began
+    unsigned size;  // 48, the size the record had where the game began
     unsigned style;
     WindowProcedure procedure;
     int classExtra;
@@ -89,8 +89,8 @@ bool registerWindowClass(const WindowClass& windowClass);
 
 // Creates a window of a registered class; NoWindow on failure. width and
 // height are the outer size; fullScreen asks for the whole screen at that size.
-WindowHandle createWindow(const char* className, const char* title, std::uint32_t style,
-                          int x, int y, int width, int height, void* instance, bool fullScreen);
+WindowHandle createWindow(const char* className, const char* title, std::uint32_t style, int x, int y, int width,
+                          int height, void* instance, bool fullScreen);
 void showWindow(WindowHandle window, int showCommand);
 void updateWindow(WindowHandle window);
 
@@ -103,8 +103,7 @@ void translateMessage(const WindowMessage* message);
 // Calls the window procedure of the message's window and returns its result.
 std::intptr_t dispatchMessage(const WindowMessage* message);
 // The default handling: WM_CLOSE destroys the window (which sends WM_DESTROY).
-std::intptr_t defWindowProc(WindowHandle window, unsigned message, std::uintptr_t wParam,
-                            std::intptr_t lParam);
+std::intptr_t defWindowProc(WindowHandle window, unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
 
 // Waits until the window system has something for the game (an event of
 // the window, the keyboard or the mouse), at most `milliseconds`; the pump

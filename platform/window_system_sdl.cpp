@@ -247,7 +247,10 @@ void moveCursor(int windowDx, int windowDy)
     cursorY += move(windowDy, &movementLeftY);
 }
 
-bool isOurWindow(Uint32 windowId) { return sdlWindow && liveWindow != NoWindow && windowId == SDL_GetWindowID(sdlWindow); }
+bool isOurWindow(Uint32 windowId)
+{
+    return sdlWindow && liveWindow != NoWindow && windowId == SDL_GetWindowID(sdlWindow);
+}
 
 void postOnce(unsigned message)
 {
@@ -294,15 +297,9 @@ void takeEvent(const SDL_Event& event)
         updateModifiers();
         break;
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-        setKey(virtualKeyOfButton(event.button.button), event.type == SDL_MOUSEBUTTONDOWN);
-        break;
-    case SDL_MOUSEMOTION:
-        moveCursor(event.motion.xrel, event.motion.yrel);
-        break;
-    default:
-        takeGamepadEvent(event);
-        break;
+    case SDL_MOUSEBUTTONUP: setKey(virtualKeyOfButton(event.button.button), event.type == SDL_MOUSEBUTTONDOWN); break;
+    case SDL_MOUSEMOTION: moveCursor(event.motion.xrel, event.motion.yrel); break;
+    default: takeGamepadEvent(event); break;
     }
 }
 
@@ -373,8 +370,8 @@ bool registerWindowClass(const WindowClass& windowClass)
 // computes is the client size.
 int getSystemMetrics(int) { return 0; }
 
-WindowHandle createWindow(const char* className, const char* title, std::uint32_t style, int x, int y,
-                          int width, int height, void*, bool fullScreen)
+WindowHandle createWindow(const char* className, const char* title, std::uint32_t style, int x, int y, int width,
+                          int height, void*, bool fullScreen)
 {
     // Nothing of the warm-up runs beside SDL's window and OpenGL calls.
     finishPromptWarmUp();

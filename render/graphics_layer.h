@@ -169,8 +169,8 @@ struct RECT {
 
 struct LOGFONT {
     std::int32_t lfHeight, lfWidth, lfEscapement, lfOrientation, lfWeight;
-    std::uint8_t lfItalic, lfUnderline, lfStrikeOut, lfCharSet, lfOutPrecision, lfClipPrecision,
-        lfQuality, lfPitchAndFamily;
+    std::uint8_t lfItalic, lfUnderline, lfStrikeOut, lfCharSet, lfOutPrecision, lfClipPrecision, lfQuality,
+        lfPitchAndFamily;
     char lfFaceName[32];  // in the face's code page; "MS Gothic" may come in code page 932
 };
 
@@ -200,21 +200,20 @@ struct ID3DXFont : GraphicsObject {
     // count -1: up to the terminating zero. Aligned in the rectangle at its
     // top, clipped to it, alpha-blended over what is drawn. Returns the
     // height drawn in pixels (0 when nothing was drawn).
-    virtual std::int32_t DrawTextA(const char* text, std::int32_t count, const RECT* rect,
-                                   std::uint32_t format, D3DCOLOR colour) = 0;
+    virtual std::int32_t DrawTextA(const char* text, std::int32_t count, const RECT* rect, std::uint32_t format,
+                                   D3DCOLOR colour) = 0;
 };
 
 struct IDirect3DDevice8 : GraphicsObject {
-    virtual HRESULT Clear(std::uint32_t rectCount, const RECT* rects, std::uint32_t flags, D3DCOLOR colour,
-                          float z, std::uint32_t stencil) = 0;
+    virtual HRESULT Clear(std::uint32_t rectCount, const RECT* rects, std::uint32_t flags, D3DCOLOR colour, float z,
+                          std::uint32_t stencil) = 0;
     virtual HRESULT BeginScene() = 0;
     virtual HRESULT EndScene() = 0;
     virtual HRESULT Present(const RECT* source, const RECT* destination, WindowHandle window,
                             const void* dirtyRegion) = 0;
     virtual HRESULT Reset(D3DPRESENT_PARAMETERS* parameters) = 0;
     virtual HRESULT SetRenderState(D3DRENDERSTATETYPE state, std::uint32_t value) = 0;
-    virtual HRESULT SetTextureStageState(std::uint32_t stage, D3DTEXTURESTAGESTATETYPE type,
-                                         std::uint32_t value) = 0;
+    virtual HRESULT SetTextureStageState(std::uint32_t stage, D3DTEXTURESTAGESTATETYPE type, std::uint32_t value) = 0;
     virtual HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) = 0;
     virtual HRESULT SetMaterial(const D3DMATERIAL8* material) = 0;
     virtual HRESULT SetLight(std::uint32_t index, const D3DLIGHT8* light) = 0;
@@ -235,9 +234,8 @@ struct IDirect3DDevice8 : GraphicsObject {
 
 struct IDirect3D8 : GraphicsObject {
     virtual HRESULT GetAdapterDisplayMode(unsigned adapter, D3DDISPLAYMODE* mode) = 0;
-    virtual HRESULT CreateDevice(unsigned adapter, D3DDEVTYPE type, WindowHandle focusWindow,
-                                 std::uint32_t behaviour, D3DPRESENT_PARAMETERS* parameters,
-                                 IDirect3DDevice8** device) = 0;
+    virtual HRESULT CreateDevice(unsigned adapter, D3DDEVTYPE type, WindowHandle focusWindow, std::uint32_t behaviour,
+                                 D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice8** device) = 0;
 };
 
 // The backend's entry; null when it cannot be made.
@@ -265,8 +263,8 @@ IDirect3DDevice8* createDeviceOnCurrentContext(const D3DPRESENT_PARAMETERS& para
 HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice8* device, const char* file, std::uint32_t width,
                                      std::uint32_t height, std::uint32_t mipLevels, std::uint32_t usage,
                                      D3DFORMAT format, std::uint32_t pool, std::uint32_t filter,
-                                     std::uint32_t mipFilter, D3DCOLOR colourKey, void* sourceInfo,
-                                     void* palette, IDirect3DTexture8** texture);
+                                     std::uint32_t mipFilter, D3DCOLOR colourKey, void* sourceInfo, void* palette,
+                                     IDirect3DTexture8** texture);
 // Materials and adjacency are not offered: pass null for both. The
 // material count is 1 for a mesh that names no material.
 HRESULT D3DXLoadMeshFromX(const char* file, std::uint32_t options, IDirect3DDevice8* device, void** adjacency,
@@ -277,8 +275,7 @@ HRESULT D3DXCreateFontIndirect(IDirect3DDevice8* device, const LOGFONT* descript
 // Direct3D utility library. Each returns `out`.
 D3DXMATRIX* D3DXMatrixIdentity(D3DXMATRIX* out);
 D3DXMATRIX* D3DXMatrixPerspectiveFovLH(D3DXMATRIX* out, float fovY, float aspect, float zNear, float zFar);
-D3DXMATRIX* D3DXMatrixLookAtLH(D3DXMATRIX* out, const D3DXVECTOR3* eye, const D3DXVECTOR3* at,
-                               const D3DXVECTOR3* up);
+D3DXMATRIX* D3DXMatrixLookAtLH(D3DXMATRIX* out, const D3DXVECTOR3* eye, const D3DXVECTOR3* at, const D3DXVECTOR3* up);
 D3DXMATRIX* D3DXMatrixTranslation(D3DXMATRIX* out, float x, float y, float z);
 D3DXMATRIX* D3DXMatrixScaling(D3DXMATRIX* out, float sx, float sy, float sz);
 D3DXMATRIX* D3DXMatrixRotationX(D3DXMATRIX* out, float angle);

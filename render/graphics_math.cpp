@@ -9,20 +9,23 @@ namespace {
 
 D3DXVECTOR3 subtract(const D3DXVECTOR3& a, const D3DXVECTOR3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 
-D3DXVECTOR3 cross(const D3DXVECTOR3& a, const D3DXVECTOR3& b) {
+D3DXVECTOR3 cross(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
+{
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
 float dot(const D3DXVECTOR3& a, const D3DXVECTOR3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 // A zero vector stays zero rather than turning into NaNs.
-D3DXVECTOR3 normalised(const D3DXVECTOR3& v) {
+D3DXVECTOR3 normalised(const D3DXVECTOR3& v)
+{
     float length = sqrtf(dot(v, v));
     if (length == 0.0f) return v;
     return {v.x / length, v.y / length, v.z / length};
 }
 
-D3DXMATRIX* fill(D3DXMATRIX* out, float value) {
+D3DXMATRIX* fill(D3DXMATRIX* out, float value)
+{
     for (auto& row : out->m)
         for (float& cell : row) cell = value;
     return out;
@@ -30,13 +33,15 @@ D3DXMATRIX* fill(D3DXMATRIX* out, float value) {
 
 }  // namespace
 
-D3DXMATRIX* D3DXMatrixIdentity(D3DXMATRIX* out) {
+D3DXMATRIX* D3DXMatrixIdentity(D3DXMATRIX* out)
+{
     fill(out, 0.0f);
     out->_11 = out->_22 = out->_33 = out->_44 = 1.0f;
     return out;
 }
 
-D3DXMATRIX* D3DXMatrixPerspectiveFovLH(D3DXMATRIX* out, float fovY, float aspect, float zNear, float zFar) {
+D3DXMATRIX* D3DXMatrixPerspectiveFovLH(D3DXMATRIX* out, float fovY, float aspect, float zNear, float zFar)
+{
     float yScale = 1.0f / tanf(fovY / 2.0f);
     fill(out, 0.0f);
     out->_11 = yScale / aspect;
@@ -47,14 +52,23 @@ D3DXMATRIX* D3DXMatrixPerspectiveFovLH(D3DXMATRIX* out, float fovY, float aspect
     return out;
 }
 
-D3DXMATRIX* D3DXMatrixLookAtLH(D3DXMATRIX* out, const D3DXVECTOR3* eye, const D3DXVECTOR3* at,
-                               const D3DXVECTOR3* up) {
+D3DXMATRIX* D3DXMatrixLookAtLH(D3DXMATRIX* out, const D3DXVECTOR3* eye, const D3DXVECTOR3* at, const D3DXVECTOR3* up)
+{
     D3DXVECTOR3 zAxis = normalised(subtract(*at, *eye));
     D3DXVECTOR3 xAxis = normalised(cross(*up, zAxis));
     D3DXVECTOR3 yAxis = cross(zAxis, xAxis);
-    out->_11 = xAxis.x;  out->_12 = yAxis.x;  out->_13 = zAxis.x;  out->_14 = 0.0f;
-    out->_21 = xAxis.y;  out->_22 = yAxis.y;  out->_23 = zAxis.y;  out->_24 = 0.0f;
-    out->_31 = xAxis.z;  out->_32 = yAxis.z;  out->_33 = zAxis.z;  out->_34 = 0.0f;
+    out->_11 = xAxis.x;
+    out->_12 = yAxis.x;
+    out->_13 = zAxis.x;
+    out->_14 = 0.0f;
+    out->_21 = xAxis.y;
+    out->_22 = yAxis.y;
+    out->_23 = zAxis.y;
+    out->_24 = 0.0f;
+    out->_31 = xAxis.z;
+    out->_32 = yAxis.z;
+    out->_33 = zAxis.z;
+    out->_34 = 0.0f;
     out->_41 = -dot(xAxis, *eye);
     out->_42 = -dot(yAxis, *eye);
     out->_43 = -dot(zAxis, *eye);
@@ -62,7 +76,8 @@ D3DXMATRIX* D3DXMatrixLookAtLH(D3DXMATRIX* out, const D3DXVECTOR3* eye, const D3
     return out;
 }
 
-D3DXMATRIX* D3DXMatrixTranslation(D3DXMATRIX* out, float x, float y, float z) {
+D3DXMATRIX* D3DXMatrixTranslation(D3DXMATRIX* out, float x, float y, float z)
+{
     D3DXMatrixIdentity(out);
     out->_41 = x;
     out->_42 = y;
@@ -70,7 +85,8 @@ D3DXMATRIX* D3DXMatrixTranslation(D3DXMATRIX* out, float x, float y, float z) {
     return out;
 }
 
-D3DXMATRIX* D3DXMatrixScaling(D3DXMATRIX* out, float sx, float sy, float sz) {
+D3DXMATRIX* D3DXMatrixScaling(D3DXMATRIX* out, float sx, float sy, float sz)
+{
     fill(out, 0.0f);
     out->_11 = sx;
     out->_22 = sy;
@@ -79,7 +95,8 @@ D3DXMATRIX* D3DXMatrixScaling(D3DXMATRIX* out, float sx, float sy, float sz) {
     return out;
 }
 
-D3DXMATRIX* D3DXMatrixRotationX(D3DXMATRIX* out, float angle) {
+D3DXMATRIX* D3DXMatrixRotationX(D3DXMATRIX* out, float angle)
+{
     float c = cosf(angle), s = sinf(angle);
     D3DXMatrixIdentity(out);
     out->_22 = c;
@@ -89,7 +106,8 @@ D3DXMATRIX* D3DXMatrixRotationX(D3DXMATRIX* out, float angle) {
     return out;
 }
 
-D3DXMATRIX* D3DXMatrixRotationY(D3DXMATRIX* out, float angle) {
+D3DXMATRIX* D3DXMatrixRotationY(D3DXMATRIX* out, float angle)
+{
     float c = cosf(angle), s = sinf(angle);
     D3DXMatrixIdentity(out);
     out->_11 = c;
@@ -99,7 +117,8 @@ D3DXMATRIX* D3DXMatrixRotationY(D3DXMATRIX* out, float angle) {
     return out;
 }
 
-D3DXMATRIX* D3DXMatrixRotationZ(D3DXMATRIX* out, float angle) {
+D3DXMATRIX* D3DXMatrixRotationZ(D3DXMATRIX* out, float angle)
+{
     float c = cosf(angle), s = sinf(angle);
     D3DXMatrixIdentity(out);
     out->_11 = c;
@@ -109,7 +128,8 @@ D3DXMATRIX* D3DXMatrixRotationZ(D3DXMATRIX* out, float angle) {
     return out;
 }
 
-D3DXMATRIX* D3DXMatrixMultiply(D3DXMATRIX* out, const D3DXMATRIX* a, const D3DXMATRIX* b) {
+D3DXMATRIX* D3DXMatrixMultiply(D3DXMATRIX* out, const D3DXMATRIX* a, const D3DXMATRIX* b)
+{
     // Built aside first, so that out may be a or b.
     D3DXMATRIX product;
     for (int row = 0; row < 4; ++row)

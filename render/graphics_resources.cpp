@@ -6,8 +6,7 @@
 
 GraphicsResources graphics;
 
-const char* const textureFiles[4] = {"./data/field.bmp", "./data/racket.bmp", "./data/disk.bmp",
-                                     "./data/ground.bmp"};
+const char* const textureFiles[4] = {"./data/field.bmp", "./data/racket.bmp", "./data/disk.bmp", "./data/ground.bmp"};
 
 namespace {
 
@@ -24,13 +23,15 @@ const DeviceAttempt deviceAttempts[3] = {
 };
 
 template <typename Object>
-void releaseSlot(Object*& slot) {
+void releaseSlot(Object*& slot)
+{
     if (!slot) return;
     slot->Release();
     slot = nullptr;
 }
 
-void fillPresentParameters(D3DFORMAT desktopFormat, std::int32_t fullScreen) {
+void fillPresentParameters(D3DFORMAT desktopFormat, std::int32_t fullScreen)
+{
     D3DPRESENT_PARAMETERS& p = graphics.presentParameters;
     p = D3DPRESENT_PARAMETERS{};
     p.BackBufferWidth = 800;
@@ -47,7 +48,8 @@ void fillPresentParameters(D3DFORMAT desktopFormat, std::int32_t fullScreen) {
 
 }  // namespace
 
-int initGraphics(WindowHandle window, std::int32_t fullScreen) {
+int initGraphics(WindowHandle window, std::int32_t fullScreen)
+{
     graphics.window = window;
     graphics.direct3d = Direct3DCreate8(D3D_SDK_VERSION);
     if (!graphics.direct3d) {
@@ -62,9 +64,8 @@ int initGraphics(WindowHandle window, std::int32_t fullScreen) {
     fillPresentParameters(mode.Format, fullScreen);
 
     for (const DeviceAttempt& attempt : deviceAttempts) {
-        HRESULT result = graphics.direct3d->CreateDevice(D3DADAPTER_DEFAULT, attempt.type, window,
-                                                         attempt.behaviour, &graphics.presentParameters,
-                                                         &graphics.device);
+        HRESULT result = graphics.direct3d->CreateDevice(D3DADAPTER_DEFAULT, attempt.type, window, attempt.behaviour,
+                                                         &graphics.presentParameters, &graphics.device);
         if (!failed(result)) break;
         graphics.device = nullptr;
     }
@@ -79,27 +80,31 @@ int initGraphics(WindowHandle window, std::int32_t fullScreen) {
     return 1;
 }
 
-void loadTextures() {
+void loadTextures()
+{
     for (int slot = 0; slot < 4; ++slot)
-        D3DXCreateTextureFromFileExA(graphics.device, textureFiles[slot], 0, 0, 0, 0, D3DFMT_A8R8G8B8,
-                                     D3DPOOL_MANAGED, D3DX_FILTER_LINEAR, D3DX_FILTER_LINEAR, 0, nullptr, nullptr,
+        D3DXCreateTextureFromFileExA(graphics.device, textureFiles[slot], 0, 0, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
+                                     D3DX_FILTER_LINEAR, D3DX_FILTER_LINEAR, 0, nullptr, nullptr,
                                      &graphics.textures[slot]);
 }
 
-void releaseGraphics() {
+void releaseGraphics()
+{
     for (IDirect3DTexture8*& texture : graphics.textures) releaseSlot(texture);
     releaseSlot(graphics.device);
     releaseSlot(graphics.direct3d);
 }
 
-void setSceneMaterial() {
+void setSceneMaterial()
+{
     D3DMATERIAL8 material{};
     material.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
     material.Ambient = {1.0f, 1.0f, 1.0f, 1.0f};
     graphics.device->SetMaterial(&material);
 }
 
-void setSceneLight() {
+void setSceneLight()
+{
     D3DLIGHT8 light{};
     light.Type = D3DLIGHT_DIRECTIONAL;
     light.Diffuse = {1.0f, 1.0f, 1.0f, 0.0f};
@@ -110,29 +115,33 @@ void setSceneLight() {
     graphics.device->SetRenderState(D3DRS_AMBIENT, 0x00707070);
 }
 
-HRESULT loadMesh(const char* fileName, int slot) {
+HRESULT loadMesh(const char* fileName, int slot)
+{
     if (slot < 0 || slot >= 3 || !graphics.device) return D3DERR_INVALIDCALL;
     return D3DXLoadMeshFromX(fileName, D3DXMESH_SYSTEMMEM, graphics.device, nullptr, nullptr,
                              &graphics.materialCounts[slot], &graphics.meshes[slot]);
 }
 
-HRESULT createGameFont(int slot, int height) {
+HRESULT createGameFont(int slot, int height)
+{
     if (slot < 0 || slot >= 2 || !graphics.device) return D3DERR_INVALIDCALL;
     const LOGFONT description = gameFontDescription(height);
     return D3DXCreateFontIndirect(graphics.device, &description, &graphics.fonts[slot]);
 }
 
-void releaseMeshes() {
+void releaseMeshes()
+{
     for (ID3DXMesh*& mesh : graphics.meshes) releaseSlot(mesh);
 }
 
-void releaseFont(int slot) {
+void releaseFont(int slot)
+{
     if (slot < 0 || slot >= 2) return;
     releaseSlot(graphics.fonts[slot]);
 }
 
-void resetLostDevice(HRESULT presentResult) {
+void resetLostDevice(HRESULT presentResult)
+{
     if (presentResult != D3DERR_DEVICELOST || !graphics.device) return;
-    if (failed(graphics.device->Reset(&graphics.presentParameters)))
-        messageBox("Reset failed", "ERROR", MB_OK);
+    if (failed(graphics.device->Reset(&graphics.presentParameters))) messageBox("Reset failed", "ERROR", MB_OK);
 }

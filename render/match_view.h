@@ -7,9 +7,9 @@
 #pragma once
 
 struct MatchView {
-    bool twoPlayers;        // a networked match: "YOU" and "OPPONENT"
-    int ownRacket;          // 0 the near racket (the host's), 1 the far one (the guest's)
-    float cameraPitch;      // the guest's own camera; the host's is the match's
+    bool twoPlayers;    // a networked match: "YOU" and "OPPONENT"
+    int ownRacket;      // 0 the near racket (the host's), 1 the far one (the guest's)
+    float cameraPitch;  // the guest's own camera; the host's is the match's
     float cameraDistance;
     const char* titleLine;  // the session's line on the title: the room, the other player; our own text
     const char* notice;     // over every phase when set: the other player left, and the like; our own text

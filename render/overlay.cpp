@@ -23,7 +23,8 @@ constexpr D3DCOLOR FaintWhite = 0xa0ffffff;
 constexpr D3DCOLOR Black = 0xff000000;
 
 // An empty font slot draws nothing.
-void drawText(const char* text, const RECT& rect, std::uint32_t format, D3DCOLOR colour, int fontSlot) {
+void drawText(const char* text, const RECT& rect, std::uint32_t format, D3DCOLOR colour, int fontSlot)
+{
     if (fontSlot < 0 || fontSlot >= 2) return;
     ID3DXFont* font = graphics.fonts[fontSlot];
     if (font) font->DrawTextA(text, -1, &rect, format, colour);
@@ -31,19 +32,23 @@ void drawText(const char* text, const RECT& rect, std::uint32_t format, D3DCOLOR
 
 }  // namespace
 
-void drawTextLeft(const char* text, int left, int top, std::uint32_t colour, int fontSlot) {
+void drawTextLeft(const char* text, int left, int top, std::uint32_t colour, int fontSlot)
+{
     drawText(text, RECT{left, top, 800, 600}, DT_LEFT | DT_TOP, colour, fontSlot);
 }
 
-void drawTextRight(const char* text, int right, int top, std::uint32_t colour, int fontSlot) {
+void drawTextRight(const char* text, int right, int top, std::uint32_t colour, int fontSlot)
+{
     drawText(text, RECT{0, top, right, 600}, DT_RIGHT | DT_TOP, colour, fontSlot);
 }
 
-void drawTextCentred(const char* text, int left, int right, int top, std::uint32_t colour, int fontSlot) {
+void drawTextCentred(const char* text, int left, int right, int top, std::uint32_t colour, int fontSlot)
+{
     drawText(text, RECT{left, top, right, 600}, DT_CENTER | DT_TOP, colour, fontSlot);
 }
 
-void drawBand(float left, float top, float right, float bottom, int red, int green, int blue, int alpha) {
+void drawBand(float left, float top, float right, float bottom, int red, int green, int blue, int alpha)
+{
     std::uint32_t colour = (std::uint32_t(alpha) & 0xff) << 24 | (std::uint32_t(red) & 0xff) << 16 |
                            (std::uint32_t(green) & 0xff) << 8 | (std::uint32_t(blue) & 0xff);
     const ScreenVertex band[4] = {
@@ -56,7 +61,8 @@ void drawBand(float left, float top, float right, float bottom, int red, int gre
     graphics.device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, band, sizeof(ScreenVertex));
 }
 
-void drawOverlay(std::int32_t framesPerSecond) {
+void drawOverlay(std::int32_t framesPerSecond)
+{
     graphics.device->SetVertexShader(ScreenVertexFormat);
     switch (gameState.phase) {
     case Title:
@@ -67,8 +73,7 @@ void drawOverlay(std::int32_t framesPerSecond) {
         drawTextLeft(textBuffer, 10, 70, TitleBlue, FontSmall);
         if (matchView.twoPlayers)
             drawTextRight(matchView.titleLine ? matchView.titleLine : "", 790, 50, Green, FontSmall);
-        else
-            drawTextRight("Press left button when ready", 790, 50, Green, FontSmall);
+        else drawTextRight("Press left button when ready", 790, 50, Green, FontSmall);
         drawTextRight(titleNotice, 790, 570, White, FontSmall);
         break;
     case Start:
@@ -104,8 +109,8 @@ void drawOverlay(std::int32_t framesPerSecond) {
         if (matchView.twoPlayers)
             drawTextCentred(ownScore() > otherScore() ? "YOU" : "YOUR OPPONENT", 0, 800, 290, Black, FontLarge);
         else
-            drawTextCentred(gameState.playerScore > gameState.computerScore ? "PLAYER" : "COMPUTER", 0, 800, 290,
-                            Black, FontLarge);
+            drawTextCentred(gameState.playerScore > gameState.computerScore ? "PLAYER" : "COMPUTER", 0, 800, 290, Black,
+                            FontLarge);
         break;
     }
     if (matchView.notice) {

@@ -20,7 +20,8 @@ constexpr float ModelScale = 0.15f;
 // The ground: alpha 200 over the mirrored copies, otherwise near white.
 constexpr D3DCOLOR GroundColour = 0xc8f0f0f0;
 
-void setFrameStates(IDirect3DDevice8* device) {
+void setFrameStates(IDirect3DDevice8* device)
+{
     device->SetRenderState(D3DRS_ZENABLE, 1);
     device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
     device->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_LINEAR);
@@ -39,7 +40,8 @@ void setFrameStates(IDirect3DDevice8* device) {
 
 }  // namespace
 
-void renderFrame(std::int32_t framesPerSecond) {
+void renderFrame(std::int32_t framesPerSecond)
+{
     IDirect3DDevice8* device = graphics.device;
     if (!device) return;  // nothing to draw on before start-up made a device
 
@@ -62,7 +64,8 @@ void renderFrame(std::int32_t framesPerSecond) {
     resetLostDevice(presented);
 }
 
-void setCameraView() {
+void setCameraView()
+{
     D3DXVECTOR3 eye{0.0f, sinf(gameState.cameraPitch) * gameState.cameraDistance,
                     cosf(gameState.cameraPitch) * gameState.cameraDistance};
     // The guest of a networked match looks from the far end, with its own camera.
@@ -77,7 +80,8 @@ void setCameraView() {
 }
 
 void drawModel(float x, float y, float z, float rotX, float rotY, float rotZ, float scale, int textureSlot,
-               int meshSlot) {
+               int meshSlot)
+{
     D3DXMATRIX move, turnX, turnY, turnZ, size, world;
     D3DXMatrixTranslation(&move, x, y, z);
     D3DXMatrixRotationX(&turnX, rotX);
@@ -99,13 +103,15 @@ void drawModel(float x, float y, float z, float rotX, float rotY, float rotZ, fl
     for (std::uint32_t subset = 0; subset < graphics.materialCounts[meshSlot]; ++subset) mesh->DrawSubset(subset);
 }
 
-void drawRacket(int index) {
+void drawRacket(int index)
+{
     const Racket& racket = gameState.rackets[index];
     drawModel(racket.x, 0.0f, racket.z, 0.0f, RacketTurn, 0.0f, ModelScale, TextureRacket, MeshRacket);
     drawModel(racket.x, 0.0f, racket.z, HalfTurn, RacketTurn, 0.0f, ModelScale, TextureRacket, MeshRacket);
 }
 
-void makeSceneVertex(SceneVertex* vertex, float x, float y, float z, std::uint32_t colour, float u, float v) {
+void makeSceneVertex(SceneVertex* vertex, float x, float y, float z, std::uint32_t colour, float u, float v)
+{
     vertex->x = x;
     vertex->y = y;
     vertex->z = z;
@@ -114,7 +120,8 @@ void makeSceneVertex(SceneVertex* vertex, float x, float y, float z, std::uint32
     vertex->v = v;
 }
 
-void drawScene() {
+void drawScene()
+{
     const Disk& disk = gameState.disk;
     drawModel(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, TextureField, MeshField);
     drawModel(disk.x, 0.0f, disk.z, 0.0f, 0.0f, 0.0f, ModelScale, TextureDisk, MeshDisk);

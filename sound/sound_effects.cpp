@@ -57,17 +57,13 @@ bool DSinit(std::uintptr_t window)
     return opened && soundLibrary.DSload;
 }
 
-bool DSload(const char* path, int slot)
-{
-    return soundLibrary.DSload && soundLibrary.DSload(path, slot) != 0;
-}
+bool DSload(const char* path, int slot) { return soundLibrary.DSload && soundLibrary.DSload(path, slot) != 0; }
 
 void DSplay(int slot, int volume)
 {
     if (soundPlayListener) soundPlayListener(slot, volume);
     if (!soundsHeldBack) playHeldSound(slot, volume);
 }
-
 
 void DSend()
 {
@@ -77,8 +73,6 @@ void DSend()
 void playImpact(float speed)
 {
     const int n = static_cast<int>(speed * 300.0f);
-    if (n > 50)
-        DSplay(SoundHit, 100);
-    else if (n > 10)
-        DSplay(SoundHit, n + 50);
+    if (n > 50) DSplay(SoundHit, 100);
+    else if (n > 10) DSplay(SoundHit, n + 50);
 }

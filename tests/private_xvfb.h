@@ -10,7 +10,8 @@
 #include <string>
 
 // The server's process, its display name in *display; 0 when none starts.
-inline pid_t startXvfb(std::string* display) {
+inline pid_t startXvfb(std::string* display)
+{
     int ends[2];
     if (pipe(ends) != 0) return 0;
     const pid_t server = fork();

@@ -38,10 +38,7 @@ struct Tonebox {
 
 Tonebox tonebox;
 
-bool validSlot(int slot)
-{
-    return slot >= 0 && slot < TONEBOX_SLOTS;
-}
+bool validSlot(int slot) { return slot >= 0 && slot < TONEBOX_SLOTS; }
 
 int clampVolume(int volume)
 {
@@ -107,10 +104,7 @@ void closeEverything()
 
 // Unloading the library with audio still open would leave SDL's audio
 // thread calling into a mixer that is about to go away with us.
-__attribute__((destructor)) void closeOnUnload()
-{
-    closeEverything();
-}
+__attribute__((destructor)) void closeOnUnload() { closeEverything(); }
 
 }  // namespace
 
@@ -137,10 +131,7 @@ int DSinit(void* /*window*/)
     return 1;
 }
 
-int DSload(const char* path, int slot)
-{
-    return loadInto(tonebox.slots, path, slot);
-}
+int DSload(const char* path, int slot) { return loadInto(tonebox.slots, path, slot); }
 
 int DSplay(int slot, int volume)
 {
@@ -164,10 +155,7 @@ int DSend(void)
     return 1;
 }
 
-int DSloadL(const char* path, int slot)
-{
-    return loadInto(tonebox.loopSlots, path, slot);
-}
+int DSloadL(const char* path, int slot) { return loadInto(tonebox.loopSlots, path, slot); }
 
 int DSloopOPE(int slot, int operation)
 {
@@ -183,9 +171,6 @@ int DSloopOPE(int slot, int operation)
     return Mix_PlayChannel(channel, tonebox.loopSlots[slot], -1) >= 0 ? 1 : 0;
 }
 
-int DSver(void)
-{
-    return TONEBOX_VERSION;
-}
+int DSver(void) { return TONEBOX_VERSION; }
 
 }  // extern "C"

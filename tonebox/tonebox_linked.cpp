@@ -9,8 +9,8 @@ namespace {
 void* address(auto* entry) { return reinterpret_cast<void*>(entry); }
 
 const LinkedExport toneboxExports[] = {
-    {"DSinit", address(DSinit)},   {"DSend", address(DSend)},         {"DSload", address(DSload)},
-    {"DSloadL", address(DSloadL)}, {"DSplay", address(DSplay)},       {"DSloopOPE", address(DSloopOPE)},
+    {"DSinit", address(DSinit)},   {"DSend", address(DSend)},   {"DSload", address(DSload)},
+    {"DSloadL", address(DSloadL)}, {"DSplay", address(DSplay)}, {"DSloopOPE", address(DSloopOPE)},
     {"DSver", address(DSver)},     {nullptr, nullptr},
 };
 

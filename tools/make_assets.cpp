@@ -54,14 +54,16 @@ struct MeshBuild {
     std::vector<std::string> materials;  // empty: the mesh names no material
 };
 
-std::string number(float value) {
+std::string number(float value)
+{
     char text[32];
     std::snprintf(text, sizeof text, "%.6f", double(value));
     if (std::string(text) == "-0.000000") return "0.000000";
     return text;
 }
 
-std::uint32_t addVertex(MeshBuild& mesh, const Vertex& v) {
+std::uint32_t addVertex(MeshBuild& mesh, const Vertex& v)
+{
     std::string key = number(v.position.x) + ";" + number(v.position.y) + ";" + number(v.position.z) + ";" +
                       number(v.normal.x) + ";" + number(v.normal.y) + ";" + number(v.normal.z) + ";" + number(v.u) +
                       ";" + number(v.v);
@@ -75,7 +77,8 @@ std::uint32_t addVertex(MeshBuild& mesh, const Vertex& v) {
 
 // Adds a face whose corners all share `normal` (or carry their own), turned
 // so that it is clockwise seen from the side its normal points to.
-void addFace(MeshBuild& mesh, std::vector<Vertex> corners, std::uint32_t material, Vec3 facing) {
+void addFace(MeshBuild& mesh, std::vector<Vertex> corners, std::uint32_t material, Vec3 facing)
+{
     Vec3 winding = cross(sub(corners[1].position, corners[0].position), sub(corners[2].position, corners[0].position));
     if (dot(winding, facing) < 0.0f) std::vector<Vertex>(corners.rbegin(), corners.rend()).swap(corners);
     std::vector<std::uint32_t> face;
@@ -107,7 +110,8 @@ constexpr float skirtBottom = -0.60f;
 // and zone marks along their length), the player's end, the computer's end,
 // and a last column holding the goal net above and the dark base below.
 constexpr int fieldWidth = 256, fieldHeight = 512;
-Region inset(float u0, float v0, float u1, float v1) {
+Region inset(float u0, float v0, float u1, float v1)
+{
     const float du = 2.0f / fieldWidth, dv = 2.0f / fieldHeight;  // keep off the neighbours' texels
     return {u0 + du, v0 + dv, u1 - du, v1 - dv};
 }
@@ -127,7 +131,8 @@ struct Rect {
     float side, at, a0, a1, b0, b1;
 };
 
-Vec3 point(int axis, float at, float a, float b) {
+Vec3 point(int axis, float at, float a, float b)
+{
     if (axis == 0) return {at, a, b};
     if (axis == 1) return {a, at, b};
     return {a, b, at};
@@ -137,7 +142,8 @@ Vec3 point(int axis, float at, float a, float b) {
 // (z for the side rails, x for the end rails) over the whole table, so that
 // marks line up; u runs across the face.
 void addFieldRect(MeshBuild& mesh, const Rect& r, const Region& region, bool alongZ, std::uint32_t material,
-                  bool mirrored) {
+                  bool mirrored)
+{
     std::vector<Vertex> corners;
     const float as[4] = {r.a0, r.a0, r.a1, r.a1}, bs[4] = {r.b0, r.b1, r.b1, r.b0};
     Vec3 normal = {r.axis == 0 ? r.side : 0.0f, r.axis == 1 ? r.side : 0.0f, r.axis == 2 ? r.side : 0.0f};
@@ -146,8 +152,9 @@ void addFieldRect(MeshBuild& mesh, const Rect& r, const Region& region, bool alo
         float along = alongZ ? (tableOuterZ - p.z) / (2.0f * tableOuterZ) : (tableOuterX - p.x) / (2.0f * tableOuterX);
         // Across: whichever of the face's coordinates is not the one along.
         float across;
-        if (r.axis == 1) across = alongZ ? (p.x * (p.x < 0 ? -1.0f : 1.0f) - railInnerX) / (tableOuterX - railInnerX)
-                                         : (p.z * (p.z < 0 ? -1.0f : 1.0f) - railInnerZ) / (tableOuterZ - railInnerZ);
+        if (r.axis == 1)
+            across = alongZ ? (p.x * (p.x < 0 ? -1.0f : 1.0f) - railInnerX) / (tableOuterX - railInnerX)
+                            : (p.z * (p.z < 0 ? -1.0f : 1.0f) - railInnerZ) / (tableOuterZ - railInnerZ);
         else across = p.y / railHeight;
         if (across < 0.0f) across = 0.0f;
         if (across > 1.0f) across = 1.0f;
@@ -165,17 +172,22 @@ void addFieldRect(MeshBuild& mesh, const Rect& r, const Region& region, bool alo
 
 // The rails, above y = 0; with `mirrored`, their image below it, without
 // the faces that only the outside of the table would show.
-MeshBuild makeRails(bool mirrored) {
+MeshBuild makeRails(bool mirrored)
+{
     MeshBuild mesh;
     mesh.materials = {"Rail", "GoalNet"};
     const float h = railHeight;
     for (float s : {1.0f, -1.0f}) {  // the side rails, at +x and -x
         const float inner = s * railInnerX, outer = s * tableOuterX;
         float x0 = inner < outer ? inner : outer, x1 = inner < outer ? outer : inner;
-        if (!mirrored) addFieldRect(mesh, {1, 1.0f, h, x0, x1, -tableOuterZ, tableOuterZ}, sideRailRegion, true, RailMaterial, false);
-        addFieldRect(mesh, {0, -s, inner, 0.0f, h, -railInnerZ, railInnerZ}, sideRailRegion, true, RailMaterial, mirrored);
+        if (!mirrored)
+            addFieldRect(mesh, {1, 1.0f, h, x0, x1, -tableOuterZ, tableOuterZ}, sideRailRegion, true, RailMaterial,
+                         false);
+        addFieldRect(mesh, {0, -s, inner, 0.0f, h, -railInnerZ, railInnerZ}, sideRailRegion, true, RailMaterial,
+                     mirrored);
         if (!mirrored) {
-            addFieldRect(mesh, {0, s, outer, 0.0f, h, -tableOuterZ, tableOuterZ}, sideRailRegion, true, RailMaterial, false);
+            addFieldRect(mesh, {0, s, outer, 0.0f, h, -tableOuterZ, tableOuterZ}, sideRailRegion, true, RailMaterial,
+                         false);
             addFieldRect(mesh, {2, 1.0f, tableOuterZ, x0, x1, 0.0f, h}, sideRailRegion, true, RailMaterial, false);
             addFieldRect(mesh, {2, -1.0f, -tableOuterZ, x0, x1, 0.0f, h}, sideRailRegion, true, RailMaterial, false);
         }
@@ -197,10 +209,13 @@ MeshBuild makeRails(bool mirrored) {
         }
         // The back of the goal.
         if (!mirrored) {
-            addFieldRect(mesh, {1, 1.0f, h, -goalHalfWidth, goalHalfWidth, zb0, zb1}, region, false, RailMaterial, false);
-            addFieldRect(mesh, {2, e, outer, -goalHalfWidth, goalHalfWidth, 0.0f, h}, region, false, RailMaterial, false);
+            addFieldRect(mesh, {1, 1.0f, h, -goalHalfWidth, goalHalfWidth, zb0, zb1}, region, false, RailMaterial,
+                         false);
+            addFieldRect(mesh, {2, e, outer, -goalHalfWidth, goalHalfWidth, 0.0f, h}, region, false, RailMaterial,
+                         false);
         }
-        addFieldRect(mesh, {2, -e, back, -goalHalfWidth, goalHalfWidth, 0.0f, h}, netRegion, false, NetMaterial, mirrored);
+        addFieldRect(mesh, {2, -e, back, -goalHalfWidth, goalHalfWidth, 0.0f, h}, netRegion, false, NetMaterial,
+                     mirrored);
     }
     return mesh;
 }
@@ -208,12 +223,16 @@ MeshBuild makeRails(bool mirrored) {
 // The dark base, built about its own top and moved down by its frame: the
 // top seen through the ground between the reflections, and the skirts that
 // carry the rails' outer faces down to the table's foot.
-MeshBuild makeBase() {
+MeshBuild makeBase()
+{
     MeshBuild mesh;  // names no material: one subset
     const float X = tableOuterX, Z = tableOuterZ, top = baseDepth, bottom = skirtBottom + baseDepth;
     auto flat = [&](Vec3 p, Vec3 n, float s, float t) { return Vertex{p, n, baseRegion.u(s), baseRegion.v(t)}; };
     const Vec3 up{0, 1, 0};
-    addFace(mesh, {flat({X, 0, -Z}, up, 0, 0), flat({-X, 0, -Z}, up, 1, 0), flat({-X, 0, Z}, up, 1, 0.5f), flat({X, 0, Z}, up, 0, 0.5f)}, 0, up);
+    addFace(mesh,
+            {flat({X, 0, -Z}, up, 0, 0), flat({-X, 0, -Z}, up, 1, 0), flat({-X, 0, Z}, up, 1, 0.5f),
+             flat({X, 0, Z}, up, 0, 0.5f)},
+            0, up);
     struct Skirt {
         Vec3 normal, a, b;
     };
@@ -223,8 +242,10 @@ MeshBuild makeBase() {
                             {{0, 0, -1}, {-X, 0, -Z}, {X, 0, -Z}}};
     for (const Skirt& s : skirts) {
         Vec3 a0{s.a.x, top, s.a.z}, a1{s.a.x, bottom, s.a.z}, b0{s.b.x, top, s.b.z}, b1{s.b.x, bottom, s.b.z};
-        addFace(mesh, {flat(a0, s.normal, 0, 0.6f), flat(b0, s.normal, 1, 0.6f), flat(b1, s.normal, 1, 1), flat(a1, s.normal, 0, 1)}, 0,
-                s.normal);
+        addFace(mesh,
+                {flat(a0, s.normal, 0, 0.6f), flat(b0, s.normal, 1, 0.6f), flat(b1, s.normal, 1, 1),
+                 flat(a1, s.normal, 0, 1)},
+                0, s.normal);
     }
     return mesh;
 }
@@ -239,7 +260,8 @@ struct ProfilePoint {
 };
 
 // Arc-length fractions of the profile's points, 0 at the first and 1 at the last.
-std::vector<float> arcFractions(const std::vector<ProfilePoint>& profile) {
+std::vector<float> arcFractions(const std::vector<ProfilePoint>& profile)
+{
     std::vector<float> at{0.0f};
     for (std::size_t i = 1; i < profile.size(); ++i)
         at.push_back(at.back() + std::hypot(profile[i].r - profile[i - 1].r, profile[i].y - profile[i - 1].y));
@@ -249,7 +271,8 @@ std::vector<float> arcFractions(const std::vector<ProfilePoint>& profile) {
 
 // Turns the profile about y in `segments` steps. u runs round (a seam at
 // angle 0), v along the profile; the last point must lie on the axis.
-MeshBuild makeRevolution(const std::vector<ProfilePoint>& profile, int segments, const char* material) {
+MeshBuild makeRevolution(const std::vector<ProfilePoint>& profile, int segments, const char* material)
+{
     MeshBuild mesh;
     mesh.materials = {material};
     const std::size_t n = profile.size();
@@ -264,7 +287,8 @@ MeshBuild makeRevolution(const std::vector<ProfilePoint>& profile, int segments,
         if (i == n - 1) return std::pair{0.0f, 1.0f};  // on the axis, straight up
         if (i == 0) return segmentNormal[0];
         if (profile[i].crease) return leaving ? segmentNormal[i] : segmentNormal[i - 1];
-        float nr = segmentNormal[i - 1].first + segmentNormal[i].first, ny = segmentNormal[i - 1].second + segmentNormal[i].second;
+        float nr = segmentNormal[i - 1].first + segmentNormal[i].first,
+              ny = segmentNormal[i - 1].second + segmentNormal[i].second;
         float l = std::hypot(nr, ny);
         return std::pair{nr / l, ny / l};
     };
@@ -315,13 +339,14 @@ const std::vector<ProfilePoint> racketProfile = {
 };
 // The puck: radius 1.2 (0.18 at scale 0.15), a bevelled rim and a recessed top.
 const std::vector<ProfilePoint> diskProfile = {
-    {1.2f, 0.0f, false}, {1.2f, 0.20f, true}, {1.13f, 0.29f, false}, {1.02f, 0.31f, true},
+    {1.2f, 0.0f, false},  {1.2f, 0.20f, true},  {1.13f, 0.29f, false}, {1.02f, 0.31f, true},
     {0.80f, 0.31f, true}, {0.74f, 0.26f, true}, {0.0f, 0.26f, false},
 };
 
 // --- Writing X files -------------------------------------------------------
 
-void writeMesh(std::string& out, const MeshBuild& mesh, const char* name, const char* indent) {
+void writeMesh(std::string& out, const MeshBuild& mesh, const char* name, const char* indent)
+{
     std::string in = indent;
     out += in + "Mesh " + name + " {\n";
     out += in + " " + std::to_string(mesh.vertices.size()) + ";\n";
@@ -360,7 +385,8 @@ void writeMesh(std::string& out, const MeshBuild& mesh, const char* name, const 
         out += in + " " + std::to_string(mesh.materials.size()) + ";\n";
         out += in + " " + std::to_string(mesh.faceMaterials.size()) + ";\n";
         for (std::size_t f = 0; f < mesh.faceMaterials.size(); ++f)
-            out += in + " " + std::to_string(mesh.faceMaterials[f]) + (f + 1 < mesh.faceMaterials.size() ? ",\n" : ";\n");
+            out +=
+                in + " " + std::to_string(mesh.faceMaterials[f]) + (f + 1 < mesh.faceMaterials.size() ? ",\n" : ";\n");
         for (const std::string& material : mesh.materials) {
             out += in + "  Material " + material + " {\n";
             out += in + "   1.000000;1.000000;1.000000;1.000000;;\n";
@@ -374,7 +400,8 @@ void writeMesh(std::string& out, const MeshBuild& mesh, const char* name, const 
     out += in + "}\n";
 }
 
-std::string matrix(float tx, float ty, float tz) {
+std::string matrix(float tx, float ty, float tz)
+{
     return "1.000000,0.000000,0.000000,0.000000,0.000000,1.000000,0.000000,0.000000,"
            "0.000000,0.000000,1.000000,0.000000," +
            number(tx) + "," + number(ty) + "," + number(tz) + ",1.000000;;";
@@ -382,7 +409,8 @@ std::string matrix(float tx, float ty, float tz) {
 
 const char* const xHeader = "xof 0303txt 0032\n// Made by tools/make_assets.cpp; do not edit by hand.\n";
 
-std::string fieldFile() {
+std::string fieldFile()
+{
     std::string out = xHeader;
     out += "Frame Field {\n FrameTransformMatrix { " + matrix(0, 0, 0) + " }\n";
     out += " Frame Rails {\n  FrameTransformMatrix { " + matrix(0, 0, 0) + " }\n";
@@ -395,7 +423,8 @@ std::string fieldFile() {
     return out;
 }
 
-std::string racketFile() {
+std::string racketFile()
+{
     std::string out = xHeader;
     out += "Frame Racket {\n FrameTransformMatrix { " + matrix(0, 0, 0) + " }\n";
     writeMesh(out, makeRevolution(racketProfile, 20, "Racket"), "Racket", " ");
@@ -403,7 +432,8 @@ std::string racketFile() {
     return out;
 }
 
-std::string diskFile() {
+std::string diskFile()
+{
     std::string out = xHeader;
     writeMesh(out, makeRevolution(diskProfile, 20, "Disk"), "Disk", "");
     return out;
@@ -415,7 +445,8 @@ struct Colour {
     float r, g, b;  // 0 to 255
 };
 
-Colour mix(Colour a, Colour b, float t) {
+Colour mix(Colour a, Colour b, float t)
+{
     if (t < 0.0f) t = 0.0f;
     if (t > 1.0f) t = 1.0f;
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
@@ -428,7 +459,8 @@ struct Picture {
 };
 
 template <typename Paint>
-Picture paint(int width, int height, Paint colourAt) {
+Picture paint(int width, int height, Paint colourAt)
+{
     Picture picture{width, height, {}};
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
@@ -437,7 +469,8 @@ Picture paint(int width, int height, Paint colourAt) {
 }
 
 // A 24-bit BMP, rows from the bottom, each padded to four bytes.
-std::string bmpFile(const Picture& p) {
+std::string bmpFile(const Picture& p)
+{
     const std::uint32_t rowBytes = (std::uint32_t(p.width) * 3 + 3) / 4 * 4;
     const std::uint32_t pixelBytes = rowBytes * std::uint32_t(p.height);
     std::string out;
@@ -460,7 +493,8 @@ std::string bmpFile(const Picture& p) {
 
 // How much of a line of half-width `half` covers a texel at `distance`
 // from its centre, for texels `texel` wide: a one-texel soft edge.
-float cover(float distance, float half, float texel) {
+float cover(float distance, float half, float texel)
+{
     float c = 0.5f + (half - std::fabs(distance)) / texel;
     return c < 0.0f ? 0.0f : c > 1.0f ? 1.0f : c;
 }
@@ -468,7 +502,8 @@ float cover(float distance, float half, float texel) {
 const Colour playerBlue{38, 104, 214}, computerRed{208, 52, 44}, railSilver{214, 220, 228}, markRed{200, 40, 48},
     markBlue{40, 86, 196}, netDark{30, 33, 40}, baseDark{22, 24, 30};
 
-Picture fieldPicture() {
+Picture fieldPicture()
+{
     return paint(fieldWidth, fieldHeight, [](float u, float v) {
         const float texel = 1.0f / fieldHeight;
         int column = int(u * 4.0f);
@@ -491,7 +526,8 @@ Picture fieldPicture() {
         if (v < 0.5f) {
             // The goal net: a dark mesh of light threads.
             float gu = across * 12.0f, gv = v * 2.0f * 24.0f;
-            float thread = std::fmax(cover(gu - std::round(gu), 0.08f, 0.25f), cover(gv - std::round(gv), 0.08f, 0.25f));
+            float thread =
+                std::fmax(cover(gu - std::round(gu), 0.08f, 0.25f), cover(gv - std::round(gv), 0.08f, 0.25f));
             return mix(netDark, Colour{150, 156, 166}, 0.6f * thread);
         }
         return shade(baseDark, 0.8f + 0.4f * (v - 0.5f));
@@ -500,7 +536,8 @@ Picture fieldPicture() {
 
 // The ground: a light glossy surface with the markings of the table. The
 // renderer maps u = (1.7 - x) / 3.4 and v = (2.7 - z) / 5.4.
-Picture groundPicture() {
+Picture groundPicture()
+{
     const int width = 128, height = 256;
     return paint(width, height, [](float u, float v) {
         const float x = 1.7f - 3.4f * u, z = 2.7f - 5.4f * v, texel = 5.4f / 256.0f;
@@ -513,10 +550,10 @@ Picture groundPicture() {
         float crease = std::hypot(x, az - railInnerZ);
         if (az <= railInnerZ && crease < goalHalfWidth) c = Colour{206, 224, 246};
         c = mix(c, markBlue, cover(crease - 0.61f, 0.018f, texel) * (az <= railInnerZ ? 1.0f : 0.0f));
-        c = mix(c, markRed, cover(z, 0.025f, texel));                       // centre line
-        c = mix(c, markBlue, cover(centreDistance - 0.45f, 0.018f, texel)); // centre circle
-        c = mix(c, markBlue, cover(centreDistance, 0.05f, texel));          // centre spot
-        c = mix(c, markBlue, cover(az - 1.1f, 0.03f, texel));               // zone lines
+        c = mix(c, markRed, cover(z, 0.025f, texel));                        // centre line
+        c = mix(c, markBlue, cover(centreDistance - 0.45f, 0.018f, texel));  // centre circle
+        c = mix(c, markBlue, cover(centreDistance, 0.05f, texel));           // centre spot
+        c = mix(c, markBlue, cover(az - 1.1f, 0.03f, texel));                // zone lines
         c = mix(c, markRed, cover(az - railInnerZ, 0.015f, texel) * (std::fabs(x) < goalHalfWidth ? 1.0f : 0.0f));
         return c;
     });
@@ -525,36 +562,41 @@ Picture groundPicture() {
 // The racket and the disk: colour by v alone (along the profile), so that
 // every turn of them looks the same and the half-turned copy mirrors them.
 template <typename Band>
-Picture profilePicture(Band colourAtV) {
+Picture profilePicture(Band colourAtV)
+{
     return paint(64, 64, [&](float, float v) { return colourAtV(v); });
 }
 
-Picture racketPicture() {
+Picture racketPicture()
+{
     std::vector<float> at = arcFractions(racketProfile);
     const Colour red{222, 34, 40}, white{246, 246, 246}, dark{58, 20, 24};
     return profilePicture([=](float v) {
-        if (v < at[1]) return mix(shade(red, 0.75f), red, v / at[1]);   // the base's side
-        if (v < at[3]) return white;                                    // the rim
-        if (v < at[4]) return red;                                      // the base's top
-        if (v < at[6]) return dark;                                     // the neck
-        if (v > at[7] && v < at[8]) return white;                       // a ring round the knob
+        if (v < at[1]) return mix(shade(red, 0.75f), red, v / at[1]);  // the base's side
+        if (v < at[3]) return white;                                   // the rim
+        if (v < at[4]) return red;                                     // the base's top
+        if (v < at[6]) return dark;                                    // the neck
+        if (v > at[7] && v < at[8]) return white;                      // a ring round the knob
         return red;
     });
 }
 
-Picture diskPicture() {
+Picture diskPicture()
+{
     std::vector<float> at = arcFractions(diskProfile);
     const Colour yellow{255, 206, 28}, black{24, 24, 28}, orange{244, 128, 20};
     return profilePicture([=](float v) {
-        if (v < at[1]) return mix(yellow, black, cover(v - at[1] * 0.5f, at[1] * 0.12f, 1.0f / 64.0f));  // a line round the side
-        if (v < at[3]) return Colour{250, 250, 250};                                                       // the bevel
-        if (v < at[5]) return yellow;                                                                      // the rim's top
-        float t = (v - at[5]) / (1.0f - at[5]);                                                           // across the recess, rim to centre
+        if (v < at[1])
+            return mix(yellow, black, cover(v - at[1] * 0.5f, at[1] * 0.12f, 1.0f / 64.0f));  // a line round the side
+        if (v < at[3]) return Colour{250, 250, 250};                                          // the bevel
+        if (v < at[5]) return yellow;                                                         // the rim's top
+        float t = (v - at[5]) / (1.0f - at[5]);  // across the recess, rim to centre
         return t > 0.45f && t < 0.6f ? black : orange;
     });
 }
 
-bool writeFile(const std::string& folder, const char* name, const std::string& bytes) {
+bool writeFile(const std::string& folder, const char* name, const std::string& bytes)
+{
     std::string path = folder + "/" + name;
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) {
@@ -569,7 +611,8 @@ bool writeFile(const std::string& folder, const char* name, const std::string& b
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     const std::string folder = argc > 1 ? argv[1] : "data";
     bool ok = writeFile(folder, "field.x", fieldFile());
     ok = writeFile(folder, "racket.x", racketFile()) && ok;

@@ -84,7 +84,8 @@ std::string svgColour(Colour c)
 bool writeSvg(const std::vector<Shape>& shapes, std::FILE* out)
 {
     std::fprintf(out, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
-    std::fprintf(out, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" viewBox=\"0 0 256 256\">\n");
+    std::fprintf(out,
+                 "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" viewBox=\"0 0 256 256\">\n");
     for (const Shape& s : shapes) {
         // A line is its stroke alone.
         std::string paint = s.kind == ShapeKind::Line ? "" : " fill=\"" + svgColour(s.fill) + "\"";
@@ -95,7 +96,8 @@ bool writeSvg(const std::vector<Shape>& shapes, std::FILE* out)
         }
         switch (s.kind) {
         case ShapeKind::RoundedRect:
-            std::fprintf(out, "  <rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\"", s.x, s.y, s.width, s.height);
+            std::fprintf(out, "  <rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\"", s.x, s.y, s.width,
+                         s.height);
             if (s.radius > 0) {
                 std::fprintf(out, " rx=\"%g\"", s.radius);
             }
@@ -124,8 +126,7 @@ double distance(const Shape& s, double x, double y)
         double outside = std::hypot(std::fmax(qx, 0.0), std::fmax(qy, 0.0));
         return outside + std::fmin(std::fmax(qx, qy), 0.0) - s.radius;
     }
-    case ShapeKind::Circle:
-        return std::hypot(x - s.x, y - s.y) - s.radius;
+    case ShapeKind::Circle: return std::hypot(x - s.x, y - s.y) - s.radius;
     case ShapeKind::Line: {
         // The stroke is a box along the line, half the stroke width to
         // either side of it.
@@ -215,8 +216,8 @@ bool writePng(const std::vector<Shape>& shapes, int size, std::FILE* out)
         return false;
     }
     png_init_io(png, out);
-    png_set_IHDR(png, info, size, size, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, size, size, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int row = 0; row < size; ++row) {
         png_write_row(png, &pixels[static_cast<size_t>(row) * size * 4]);
@@ -232,7 +233,7 @@ bool endsWith(const std::string& text, const char* tail)
     return text.size() >= n && text.compare(text.size() - n, n, tail) == 0;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

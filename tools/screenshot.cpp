@@ -17,11 +17,13 @@
 namespace {
 
 std::intptr_t screenshotWindowProcedure(WindowHandle window, unsigned message, std::uintptr_t wParam,
-                                        std::intptr_t lParam) {
+                                        std::intptr_t lParam)
+{
     return defWindowProc(window, message, wParam, lParam);
 }
 
-bool writePpm(const std::string& path, const ImageData& image) {
+bool writePpm(const std::string& path, const ImageData& image)
+{
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) return false;
     std::fprintf(file, "P6\n%u %u\n255\n", image.width, image.height);
@@ -38,7 +40,8 @@ void setUpTitle() { enterTitle(); }
 
 void setUpStart() { startMatch(); }
 
-void setUpPlay() {
+void setUpPlay()
+{
     startMatch();
     gameState.phase = Play;
     gameState.playerScore = 2;
@@ -49,7 +52,8 @@ void setUpPlay() {
     speedMeter.framesPerSecond = 50;
 }
 
-void setUpGoal() {
+void setUpGoal()
+{
     startMatch();
     startRound(PlayerEnd);
     gameState.phase = Goal;
@@ -57,7 +61,8 @@ void setUpGoal() {
     gameState.computerScore = 2;
 }
 
-void setUpMatchOver() {
+void setUpMatchOver()
+{
     startMatch();
     gameState.phase = MatchOver;
     gameState.playerScore = 7;
@@ -68,13 +73,14 @@ const struct {
     const char* name;
     void (*setUp)();
 } phases[] = {
-    {"title", setUpTitle},   {"start", setUpStart},          {"play", setUpPlay},
-    {"goal", setUpGoal},     {"match_over", setUpMatchOver},
+    {"title", setUpTitle}, {"start", setUpStart},          {"play", setUpPlay},
+    {"goal", setUpGoal},   {"match_over", setUpMatchOver},
 };
 
 }  // namespace
 
-int main(int argumentCount, char** arguments) {
+int main(int argumentCount, char** arguments)
+{
     if (argumentCount != 2) {
         std::fprintf(stderr, "usage: vantar-screenshot <folder>\n");
         return 2;
@@ -89,8 +95,8 @@ int main(int argumentCount, char** arguments) {
         std::fprintf(stderr, "vantar-screenshot: no display\n");
         return 1;
     }
-    gameWindow = createWindow("screenshot", "vantar", WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, 800, 600,
-                              nullptr, false);
+    gameWindow =
+        createWindow("screenshot", "vantar", WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, 800, 600, nullptr, false);
     if (gameWindow == NoWindow || !initGraphics(gameWindow, fullScreen)) {
         std::fprintf(stderr, "vantar-screenshot: no window or no graphics device\n");
         releaseGraphics();

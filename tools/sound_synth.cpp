@@ -50,8 +50,7 @@ void fadeOut(std::vector<double>& signal, double fade)
 {
     const int length = static_cast<int>(fade * SynthRate);
     const int from = static_cast<int>(signal.size()) - length;
-    for (int i = 0; i < length; ++i)
-        signal[from + i] *= 0.5 * (1.0 + std::cos(Pi * (i + 1) / length));
+    for (int i = 0; i < length; ++i) signal[from + i] *= 0.5 * (1.0 + std::cos(Pi * (i + 1) / length));
 }
 
 // Scaled so the loudest sample reaches `peak` of full scale.
@@ -85,7 +84,7 @@ WaveData synthesiseHit()
     // Hard plastic rings high and briefly; the low body mode gives the
     // click its knock.
     const Mode modes[] = {
-        {780.0, 0.25, 0.012}, {1850.0, 0.50, 0.010}, {3100.0, 0.70, 0.007},
+        {780.0, 0.25, 0.012},  {1850.0, 0.50, 0.010}, {3100.0, 0.70, 0.007},
         {4700.0, 0.45, 0.005}, {6900.0, 0.30, 0.003},
     };
     for (const Mode& mode : modes) addMode(signal, mode, 0);

@@ -40,11 +40,12 @@ void printSound(int slot, int volume)
 
 void usage()
 {
-    std::printf("usage: vantar-sim [--seed N] [--frames N] [--input FILE]\n"
-                "Reads one line per frame, \"X Y MASK\": the cursor position and the inputs held\n"
-                "(1 left button, 2 Up, 4 Down, 8 Left, 16 Right, 32 Escape). A match journal of\n"
-                "the game (vantar --record) is read too: its first line gives the seed; a\n"
-                "networked match's journal has both players' \"X Y MASK\" on each line.\n");
+    std::printf(
+        "usage: vantar-sim [--seed N] [--frames N] [--input FILE]\n"
+        "Reads one line per frame, \"X Y MASK\": the cursor position and the inputs held\n"
+        "(1 left button, 2 Up, 4 Down, 8 Left, 16 Right, 32 Escape). A match journal of\n"
+        "the game (vantar --record) is read too: its first line gives the seed; a\n"
+        "networked match's journal has both players' \"X Y MASK\" on each line.\n");
 }
 
 }  // namespace
@@ -68,7 +69,8 @@ int main(int argc, char** argv)
         const char* value = argv[++i];
         long long number = 0;
         if (option == "--seed") {
-            if (!parseWholeNumber(value, 0, UINT_MAX, &number)) fail("--seed takes a whole number from 0 to 4294967295");
+            if (!parseWholeNumber(value, 0, UINT_MAX, &number))
+                fail("--seed takes a whole number from 0 to 4294967295");
             seed = static_cast<unsigned>(number);
             seeded = true;
         } else if (option == "--frames") {

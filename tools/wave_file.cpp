@@ -18,10 +18,7 @@ void putU32(unsigned char* at, std::uint32_t value)
     for (int i = 0; i < 4; ++i) at[i] = (value >> (8 * i)) & 0xff;
 }
 
-unsigned getU16(const unsigned char* at)
-{
-    return at[0] | (at[1] << 8);
-}
+unsigned getU16(const unsigned char* at) { return at[0] | (at[1] << 8); }
 
 std::uint32_t getU32(const unsigned char* at)
 {
@@ -73,8 +70,7 @@ bool readWaveFile(const std::string& path, WaveData& wave)
 
     if (bytes.size() < HeaderBytes) return false;
     const unsigned char* h = bytes.data();
-    if (std::memcmp(h, "RIFF", 4) != 0 || std::memcmp(h + 8, "WAVEfmt ", 8) != 0 ||
-        std::memcmp(h + 36, "data", 4) != 0)
+    if (std::memcmp(h, "RIFF", 4) != 0 || std::memcmp(h + 8, "WAVEfmt ", 8) != 0 || std::memcmp(h + 36, "data", 4) != 0)
         return false;
     const unsigned channels = getU16(h + 22);
     if (getU32(h + 16) != 16 || getU16(h + 20) != 1 || getU16(h + 34) != 16 || channels < 1) return false;

@@ -14,10 +14,7 @@ inline int setenv(const char* name, const char* value, int overwrite)
     return _putenv_s(name, value);
 }
 
-inline int unsetenv(const char* name)
-{
-    return _putenv_s(name, "");
-}
+inline int unsetenv(const char* name) { return _putenv_s(name, ""); }
 
 inline char* mkdtemp(char* pattern)
 {
@@ -27,13 +24,7 @@ inline char* mkdtemp(char* pattern)
 
 // Binary, as POSIX pipes are, and large enough for what a test writes
 // before it reads.
-inline int pipe(int ends[2])
-{
-    return _pipe(ends, 1 << 16, _O_BINARY);
-}
+inline int pipe(int ends[2]) { return _pipe(ends, 1 << 16, _O_BINARY); }
 
 // No alarm: a reader that waits for ever meets ctest's timeout instead.
-inline unsigned alarm(unsigned)
-{
-    return 0;
-}
+inline unsigned alarm(unsigned) { return 0; }

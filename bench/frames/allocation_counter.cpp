@@ -59,8 +59,7 @@ inline void countAllocation(const void* caller)
 {
     ++counted.all;
     const char* at = static_cast<const char*>(caller);
-    if ((at >= &__executable_start && at < &etext) || (at >= libstdcxxStart && at < libstdcxxEnd))
-        ++counted.fromOurs;
+    if ((at >= &__executable_start && at < &etext) || (at >= libstdcxxStart && at < libstdcxxEnd)) ++counted.fromOurs;
 }
 }  // namespace
 

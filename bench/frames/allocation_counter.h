@@ -5,8 +5,8 @@
 #pragma once
 
 struct AllocationCount {
-    unsigned long long all;      // every allocation on this thread
-    unsigned long long fromOurs; // those asked for by this executable's own code
+    unsigned long long all;       // every allocation on this thread
+    unsigned long long fromOurs;  // those asked for by this executable's own code
 };
 
 // Allocations made on this thread since it began.

@@ -73,8 +73,8 @@ bool startGraphics()
         width = static_cast<int>(800 * scale);
         height = static_cast<int>(600 * scale);
     }
-    gameWindow = createWindow("frame_costs", "vantar", WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, width,
-                              height, nullptr, false);
+    gameWindow = createWindow("frame_costs", "vantar", WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, width, height,
+                              nullptr, false);
     if (gameWindow == NoWindow || !initGraphics(gameWindow, fullScreen)) return false;
     // SDL's offscreen windows have no desktop scale of their own.
     if (scale > 1.0f) drawAtPixelScale(graphics.device, scale);

@@ -52,7 +52,8 @@ void rollbackWholeWindow(benchmark::State& state)
         reran += working.ticksRerun - prepared.ticksRerun;
         benchmark::DoNotOptimize(working.now);
     }
-    state.counters["ticks_rerun"] = benchmark::Counter(static_cast<double>(reran) / static_cast<double>(state.iterations()));
+    state.counters["ticks_rerun"] =
+        benchmark::Counter(static_cast<double>(reran) / static_cast<double>(state.iterations()));
 }
 BENCHMARK(rollbackWholeWindow)->Unit(benchmark::kMicrosecond);
 
@@ -100,7 +101,8 @@ void overLink(benchmark::State& state)
                 Rollback& r = sides[s];
                 const JournalTick reading = streams.inputs[s][r.localNext];
                 if (addLocalReading(r, reading)) {
-                    const long jitter = jitterMs > 0 ? random.between(static_cast<int>(-jitterMs), static_cast<int>(jitterMs)) : 0;
+                    const long jitter =
+                        jitterMs > 0 ? random.between(static_cast<int>(-jitterMs), static_cast<int>(jitterMs)) : 0;
                     links[1 - s].push_back(InFlight{nowMs + latencyMs + jitter, r.localNext - 1, reading});
                 }
             }

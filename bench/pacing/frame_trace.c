@@ -80,16 +80,16 @@ static void* realFunction(const char* name, const char* library)
 }
 
 /* Each stand-in calls the real function and marks its first call. */
-#define TIMED(result, name, library, parameters, arguments)                          \
-    result name parameters                                                          \
-    {                                                                               \
-        static result(*real) parameters;                                            \
-        long long begin = now();                                                    \
-        result value;                                                               \
-        if (!real) real = (result(*) parameters)realFunction(#name, library);       \
-        value = real arguments;                                                     \
-        mark(#name, begin);                                                         \
-        return value;                                                               \
+#define TIMED(result, name, library, parameters, arguments)                   \
+    result name parameters                                                    \
+    {                                                                         \
+        static result(*real) parameters;                                      \
+        long long begin = now();                                              \
+        result value;                                                         \
+        if (!real) real = (result(*) parameters)realFunction(#name, library); \
+        value = real arguments;                                               \
+        mark(#name, begin);                                                   \
+        return value;                                                         \
     }
 
 TIMED(void*, SDL_CreateWindow, NULL, (const char* t, int x, int y, int w, int h, unsigned f), (t, x, y, w, h, f))

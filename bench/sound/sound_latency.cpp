@@ -36,7 +36,7 @@ struct MixWatch {
     std::atomic<long> framesMixed;
     std::atomic<bool> armed;
     std::atomic<bool> heard;
-    std::atomic<long> onsetFrame;          // in the whole mix
+    std::atomic<long> onsetFrame;             // in the whole mix
     std::atomic<long long> onsetNanoseconds;  // steady clock at hand-over
 };
 
@@ -143,8 +143,8 @@ int main(int argc, char** argv)
 
     double sum = 0.0;
     for (double delay : delays) sum += delay;
-    std::printf("DSplay to first non-silent output sample, %d trials, %d-frame buffers at %d Hz (%.2f ms):\n",
-                trials, TONEBOX_BUFFER_FRAMES, CaptureRate, 1000.0 * TONEBOX_BUFFER_FRAMES / CaptureRate);
+    std::printf("DSplay to first non-silent output sample, %d trials, %d-frame buffers at %d Hz (%.2f ms):\n", trials,
+                TONEBOX_BUFFER_FRAMES, CaptureRate, 1000.0 * TONEBOX_BUFFER_FRAMES / CaptureRate);
     std::printf("  min %.2f ms  median %.2f ms  mean %.2f ms  p95 %.2f ms  max %.2f ms\n", 1000 * percentile(delays, 0),
                 1000 * percentile(delays, 0.5), 1000 * sum / trials, 1000 * percentile(delays, 0.95),
                 1000 * percentile(delays, 1));

@@ -3,7 +3,8 @@
 #include <fontconfig/fontconfig.h>
 
 // The installed face whose family is exactly `family` (ignoring case).
-bool findFamily(const char* family, std::string* file) {
+bool findFamily(const char* family, std::string* file)
+{
     FcPattern* pattern = FcPatternCreate();
     if (pattern == nullptr) return false;
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
@@ -19,8 +20,7 @@ bool findFamily(const char* family, std::string* file) {
         FcChar8* path = nullptr;
         if (found && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch)
             *file = reinterpret_cast<const char*>(path);
-        else
-            found = false;
+        else found = false;
         FcPatternDestroy(match);
     }
     FcPatternDestroy(pattern);

@@ -10,7 +10,8 @@ const char* const FontFile = "./data/fonts/DejaVuSansMono.ttf";
 
 // The browser has no installed fonts, and Windows none of ours: the page and
 // the Windows folder ship the one face in their data.
-bool findFamily(const char* family, std::string* file) {
+bool findFamily(const char* family, std::string* file)
+{
     if (strcasecmp(family, "DejaVu Sans Mono") != 0) return false;
     *file = FontFile;
     return true;

@@ -17,7 +17,8 @@ namespace {
 
 // The window's drawable pixels to each of its units, for a back buffer of
 // the game's gameWidth x gameHeight; 0 while they are not known.
-float windowScale(SDL_Window* window, int gameWidth, int gameHeight) {
+float windowScale(SDL_Window* window, int gameWidth, int gameHeight)
+{
     int windowWidth = 0, drawableWidth = 0;
     SDL_GetWindowSize(window, &windowWidth, nullptr);
     SDL_GL_GetDrawableSize(window, &drawableWidth, nullptr);
@@ -35,7 +36,8 @@ struct GlDirect3D final : Counted<IDirect3D8> {
 
 // ---- device life ----
 
-bool GlDevice::initialise() {
+bool GlDevice::initialise()
+{
     reference = referencePathFromEnvironment();
     if (!createGamePrograms(&programs, reference)) return false;
     probeWindowFramebuffer(&target);
@@ -57,7 +59,8 @@ bool GlDevice::initialise() {
     return glGetError() == GL_NO_ERROR;
 }
 
-void GlDevice::destroy() {
+void GlDevice::destroy()
+{
     stopSurfaceScale(&presenter.surfaceScale);
     releaseWindowSurface(&presenter.windowSurface);
     if (context != nullptr && makeCurrent()) {
@@ -74,12 +77,14 @@ void GlDevice::destroy() {
     delete this;
 }
 
-float GlDevice::windowPixelScale() const {
+float GlDevice::windowPixelScale() const
+{
     if (forcedScale > 0.0f) return forcedScale;
     return window != nullptr ? windowScale(window, target.gameWidth, target.gameHeight) : 1.0f;
 }
 
-void GlDevice::followPixelScale() {
+void GlDevice::followPixelScale()
+{
     const float scale = windowPixelScale();
     if (scale <= 0.0f || scale == pixelScale) return;
     const D3DFORMAT format = target.format;
@@ -96,12 +101,14 @@ void GlDevice::followPixelScale() {
 }
 
 // The draw cache holds the back buffer's size.
-void GlDevice::destroyBackBuffer() {
+void GlDevice::destroyBackBuffer()
+{
     forgetDrawCache(&drawCache, &cache);
     ::destroyBackBuffer(&target, &cache);
 }
 
-HRESULT GlDirect3D::GetAdapterDisplayMode(unsigned adapter, D3DDISPLAYMODE* mode) {
+HRESULT GlDirect3D::GetAdapterDisplayMode(unsigned adapter, D3DDISPLAYMODE* mode)
+{
     if (mode == nullptr) return D3DERR_INVALIDCALL;
     *mode = D3DDISPLAYMODE{800, 600, 0, D3DFMT_X8R8G8B8};
     SDL_DisplayMode desktop;
@@ -115,7 +122,8 @@ HRESULT GlDirect3D::GetAdapterDisplayMode(unsigned adapter, D3DDISPLAYMODE* mode
 }
 
 HRESULT GlDirect3D::CreateDevice(unsigned adapter, D3DDEVTYPE, WindowHandle focusWindow, std::uint32_t,
-                                 D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice8** device) {
+                                 D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice8** device)
+{
     if (device == nullptr) return D3DERR_INVALIDCALL;
     *device = nullptr;
     if (parameters == nullptr || adapter != D3DADAPTER_DEFAULT) return D3DERR_INVALIDCALL;
@@ -162,7 +170,8 @@ HRESULT GlDirect3D::CreateDevice(unsigned adapter, D3DDEVTYPE, WindowHandle focu
 
 // ---- frame ----
 
-void GlDevice::openFrame() {
+void GlDevice::openFrame()
+{
     if (!target.open) followPixelScale();
     if (::openFrame(&target, window, reference)) {
         invalidateStateCache(&cache);  // the front face and the scissor rows turn over
@@ -171,7 +180,8 @@ void GlDevice::openFrame() {
 }
 
 HRESULT GlDevice::Clear(std::uint32_t rectCount, const RECT* rects, std::uint32_t flags, D3DCOLOR colour, float z,
-                        std::uint32_t) {
+                        std::uint32_t)
+{
     if (!makeCurrent()) return D3DERR_INVALIDCALL;
     if (rectCount > 0 && rects == nullptr) return D3DERR_INVALIDCALL;
     openFrame();
@@ -209,31 +219,33 @@ HRESULT GlDevice::Clear(std::uint32_t rectCount, const RECT* rects, std::uint32_
     return D3D_OK;
 }
 
-HRESULT GlDevice::BeginScene() {
+HRESULT GlDevice::BeginScene()
+{
     if (inScene) return D3DERR_INVALIDCALL;
     inScene = true;
     return D3D_OK;
 }
 
-HRESULT GlDevice::EndScene() {
+HRESULT GlDevice::EndScene()
+{
     if (!inScene) return D3DERR_INVALIDCALL;
     inScene = false;
     return D3D_OK;
 }
 
-HRESULT GlDevice::Present(const RECT*, const RECT*, WindowHandle, const void*) {
+HRESULT GlDevice::Present(const RECT*, const RECT*, WindowHandle, const void*)
+{
     if (!makeCurrent()) return D3D_OK;
     openFrame();  // a Present with nothing drawn shows the frame again
-    if (window != nullptr)
-        presentFrame(&presenter, target, &cache, window, reference);
-    else
-        glFlush();  // nothing to show: the warm-up only wants the frame's draws made
+    if (window != nullptr) presentFrame(&presenter, target, &cache, window, reference);
+    else glFlush();  // nothing to show: the warm-up only wants the frame's draws made
     target.open = false;
     endDrawCacheFrame(&drawCache, &cache);
     return D3D_OK;
 }
 
-HRESULT GlDevice::Reset(D3DPRESENT_PARAMETERS* parameters) {
+HRESULT GlDevice::Reset(D3DPRESENT_PARAMETERS* parameters)
+{
     if (parameters == nullptr) return D3DERR_INVALIDCALL;
     int w = static_cast<int>(parameters->BackBufferWidth), h = static_cast<int>(parameters->BackBufferHeight);
     if (w == 0) w = target.gameWidth;
@@ -257,61 +269,84 @@ HRESULT GlDevice::Reset(D3DPRESENT_PARAMETERS* parameters) {
 
 // ---- states ----
 
-HRESULT GlDevice::SetRenderState(D3DRENDERSTATETYPE state, std::uint32_t value) {
+HRESULT GlDevice::SetRenderState(D3DRENDERSTATETYPE state, std::uint32_t value)
+{
     switch (static_cast<std::uint32_t>(state)) {
-        case D3DRS_ZENABLE: states.zEnable = value != 0; break;
-        case RenderStateZWriteEnable: states.zWrite = value != 0; break;
-        case D3DRS_CULLMODE: states.cullMode = value; break;
-        case D3DRS_ALPHABLENDENABLE: states.alphaBlend = value != 0; break;
-        case D3DRS_SRCBLEND: states.sourceBlend = value; break;
-        case D3DRS_DESTBLEND: states.destinationBlend = value; break;
-        case D3DRS_LIGHTING: states.lighting = value != 0; break;
-        case D3DRS_AMBIENT:
-            states.ambient = value;
-            ++lightingVersion;
-            break;
-        default: break;  // accepted and ignored
+    case D3DRS_ZENABLE: states.zEnable = value != 0; break;
+    case RenderStateZWriteEnable: states.zWrite = value != 0; break;
+    case D3DRS_CULLMODE: states.cullMode = value; break;
+    case D3DRS_ALPHABLENDENABLE: states.alphaBlend = value != 0; break;
+    case D3DRS_SRCBLEND: states.sourceBlend = value; break;
+    case D3DRS_DESTBLEND: states.destinationBlend = value; break;
+    case D3DRS_LIGHTING: states.lighting = value != 0; break;
+    case D3DRS_AMBIENT:
+        states.ambient = value;
+        ++lightingVersion;
+        break;
+    default: break;  // accepted and ignored
     }
     return D3D_OK;
 }
 
-HRESULT GlDevice::SetTextureStageState(std::uint32_t stage, D3DTEXTURESTAGESTATETYPE type, std::uint32_t value) {
+HRESULT GlDevice::SetTextureStageState(std::uint32_t stage, D3DTEXTURESTAGESTATETYPE type, std::uint32_t value)
+{
     if (stage >= 8) return D3DERR_INVALIDCALL;
     if (stage != 0) return D3D_OK;  // one stage is all the game uses
     switch (static_cast<std::uint32_t>(type)) {
-        case D3DTSS_COLOROP: states.colourOp = value; break;
-        case D3DTSS_COLORARG1: states.colourArg1 = value; break;
-        case D3DTSS_COLORARG2: states.colourArg2 = value; break;
-        case D3DTSS_ALPHAOP: states.alphaOp = value; break;
-        case D3DTSS_ALPHAARG1: states.alphaArg1 = value; break;
-        case D3DTSS_ALPHAARG2: states.alphaArg2 = value; break;
-        case D3DTSS_MAGFILTER: states.magFilter = value; samplerDirty = true; break;
-        case D3DTSS_MINFILTER: states.minFilter = value; samplerDirty = true; break;
-        case D3DTSS_MIPFILTER: states.mipFilter = value; samplerDirty = true; break;
-        default: break;
+    case D3DTSS_COLOROP: states.colourOp = value; break;
+    case D3DTSS_COLORARG1: states.colourArg1 = value; break;
+    case D3DTSS_COLORARG2: states.colourArg2 = value; break;
+    case D3DTSS_ALPHAOP: states.alphaOp = value; break;
+    case D3DTSS_ALPHAARG1: states.alphaArg1 = value; break;
+    case D3DTSS_ALPHAARG2: states.alphaArg2 = value; break;
+    case D3DTSS_MAGFILTER:
+        states.magFilter = value;
+        samplerDirty = true;
+        break;
+    case D3DTSS_MINFILTER:
+        states.minFilter = value;
+        samplerDirty = true;
+        break;
+    case D3DTSS_MIPFILTER:
+        states.mipFilter = value;
+        samplerDirty = true;
+        break;
+    default: break;
     }
     return D3D_OK;
 }
 
-HRESULT GlDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) {
+HRESULT GlDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix)
+{
     if (matrix == nullptr) return D3DERR_INVALIDCALL;
     switch (static_cast<std::uint32_t>(state)) {
-        case D3DTS_WORLD: world = *matrix; ++worldVersion; break;
-        case D3DTS_VIEW: view = *matrix; ++cameraVersion; break;
-        case D3DTS_PROJECTION: projection = *matrix; ++cameraVersion; break;
-        default: break;
+    case D3DTS_WORLD:
+        world = *matrix;
+        ++worldVersion;
+        break;
+    case D3DTS_VIEW:
+        view = *matrix;
+        ++cameraVersion;
+        break;
+    case D3DTS_PROJECTION:
+        projection = *matrix;
+        ++cameraVersion;
+        break;
+    default: break;
     }
     return D3D_OK;
 }
 
-HRESULT GlDevice::SetMaterial(const D3DMATERIAL8* newMaterial) {
+HRESULT GlDevice::SetMaterial(const D3DMATERIAL8* newMaterial)
+{
     if (newMaterial == nullptr) return D3DERR_INVALIDCALL;
     material = *newMaterial;
     ++lightingVersion;
     return D3D_OK;
 }
 
-HRESULT GlDevice::SetLight(std::uint32_t index, const D3DLIGHT8* newLight) {
+HRESULT GlDevice::SetLight(std::uint32_t index, const D3DLIGHT8* newLight)
+{
     if (newLight == nullptr) return D3DERR_INVALIDCALL;
     if (index != 0) return D3D_OK;  // the scene has one light
     if (newLight->Type == D3DLIGHT_DIRECTIONAL) {
@@ -327,7 +362,8 @@ HRESULT GlDevice::SetLight(std::uint32_t index, const D3DLIGHT8* newLight) {
     return D3D_OK;
 }
 
-HRESULT GlDevice::LightEnable(std::uint32_t index, std::int32_t enable) {
+HRESULT GlDevice::LightEnable(std::uint32_t index, std::int32_t enable)
+{
     if (index == 0) {
         lightEnabled = enable != 0;
         ++lightingVersion;
@@ -335,7 +371,8 @@ HRESULT GlDevice::LightEnable(std::uint32_t index, std::int32_t enable) {
     return D3D_OK;
 }
 
-HRESULT GlDevice::SetTexture(std::uint32_t stage, IDirect3DTexture8* texture) {
+HRESULT GlDevice::SetTexture(std::uint32_t stage, IDirect3DTexture8* texture)
+{
     if (stage >= 8) return D3DERR_INVALIDCALL;
     if (stage != 0) return D3D_OK;
     auto* ours = dynamic_cast<GlTexture*>(texture);
@@ -344,18 +381,21 @@ HRESULT GlDevice::SetTexture(std::uint32_t stage, IDirect3DTexture8* texture) {
     return D3D_OK;
 }
 
-HRESULT GlDevice::SetVertexShader(std::uint32_t newFvf) {
+HRESULT GlDevice::SetVertexShader(std::uint32_t newFvf)
+{
     if (!layoutOf(newFvf).valid) return D3DERR_INVALIDCALL;
     fvf = newFvf;
     return D3D_OK;
 }
 
-IDirect3D8* Direct3DCreate8(unsigned sdkVersion) {
+IDirect3D8* Direct3DCreate8(unsigned sdkVersion)
+{
     if (sdkVersion != D3D_SDK_VERSION) return nullptr;
     return new (std::nothrow) GlDirect3D;
 }
 
-IDirect3DDevice8* createDeviceOnCurrentContext(const D3DPRESENT_PARAMETERS& parameters) {
+IDirect3DDevice8* createDeviceOnCurrentContext(const D3DPRESENT_PARAMETERS& parameters)
+{
     if (!glVersionSupported()) return nullptr;
     GLint viewport[4] = {0, 0, 0, 0};  // a context's first viewport is its drawable
     glGetIntegerv(GL_VIEWPORT, viewport);

@@ -37,14 +37,16 @@ constexpr std::uint32_t PrimitiveTriangleStrip = 5;
 
 constexpr int MaxBackBufferSide = 8192;
 
-inline void colourOf(D3DCOLOR argb, float out[4]) {
+inline void colourOf(D3DCOLOR argb, float out[4])
+{
     out[0] = static_cast<float>((argb >> 16) & 0xFF) / 255.0f;
     out[1] = static_cast<float>((argb >> 8) & 0xFF) / 255.0f;
     out[2] = static_cast<float>(argb & 0xFF) / 255.0f;
     out[3] = static_cast<float>(argb >> 24) / 255.0f;
 }
 
-inline D3DMATRIX identityMatrix() {
+inline D3DMATRIX identityMatrix()
+{
     D3DMATRIX m{};
     m._11 = m._22 = m._33 = m._44 = 1.0f;
     return m;
@@ -69,7 +71,8 @@ template <typename Interface>
 struct Counted : Interface {
     unsigned long references = 1;
     unsigned long AddRef() override { return ++references; }
-    unsigned long Release() override {
+    unsigned long Release() override
+    {
         unsigned long left = --references;
         if (left == 0) destroy();
         return left;
@@ -84,7 +87,8 @@ struct DrawIssue {
     void* context;
 };
 template <typename Issue>
-DrawIssue drawIssueOf(Issue& issue) {
+DrawIssue drawIssueOf(Issue& issue)
+{
     return DrawIssue{[](void* context) { (*static_cast<Issue*>(context))(); }, &issue};
 }
 
@@ -110,7 +114,7 @@ struct GlFont final : Counted<ID3DXFont> {
     LOGFONT description{};
     std::string file;  // the face's
     GLuint atlasTexture = 0;
-    FontAtlas atlas;   // at the device's pixel scale
+    FontAtlas atlas;                   // at the device's pixel scale
     std::vector<TextVertex> vertices;  // sized once, for a full screen of glyphs
     std::int32_t DrawTextA(const char* text, std::int32_t count, const RECT* rect, std::uint32_t format,
                            D3DCOLOR colour) override;
@@ -152,7 +156,8 @@ struct GlDevice final : Counted<IDirect3DDevice8> {
 
     // A device with no window (createDeviceOnCurrentContext) draws on the
     // context current on its thread.
-    bool makeCurrent() {
+    bool makeCurrent()
+    {
         if (window == nullptr) return true;
         if (SDL_GL_GetCurrentContext() == context) return true;
         return SDL_GL_MakeCurrent(window, context) == 0;
@@ -197,8 +202,7 @@ struct GlDevice final : Counted<IDirect3DDevice8> {
                   std::uint32_t stencil) override;
     HRESULT BeginScene() override;
     HRESULT EndScene() override;
-    HRESULT Present(const RECT* source, const RECT* destination, WindowHandle window,
-                    const void* dirtyRegion) override;
+    HRESULT Present(const RECT* source, const RECT* destination, WindowHandle window, const void* dirtyRegion) override;
     HRESULT Reset(D3DPRESENT_PARAMETERS* parameters) override;
     HRESULT SetRenderState(D3DRENDERSTATETYPE state, std::uint32_t value) override;
     HRESULT SetTextureStageState(std::uint32_t stage, D3DTEXTURESTAGESTATETYPE type, std::uint32_t value) override;

@@ -8,7 +8,8 @@
 // exactly in one plane): no pixel gets two of its fragments, since a plane's
 // picture does not fold over itself, however the quad is clipped.
 bool oneTriangleAPixel(const VertexLayout& layout, GLenum mode, int vertexCount, const void* vertices,
-                       std::uint32_t stride) {
+                       std::uint32_t stride)
+{
     if (vertexCount == 3) return true;
     if (vertexCount != 4 || mode == GL_TRIANGLES) return false;
     float v[4][3];
@@ -39,7 +40,8 @@ bool oneTriangleAPixel(const VertexLayout& layout, GLenum mode, int vertexCount,
 }
 
 bool drawCacheCandidate(const PipelineState& s, Cacheable cacheable, const GlRenderTarget& target,
-                        const ReferencePath& reference) {
+                        const ReferencePath& reference)
+{
     bool opaque = !s.blend && s.depthTest && s.depthWrite;
     // The cached render target's depth buffer has 16 bits: for an opaque
     // draw's own nearest fragment to be the frame's, so must the target's.
@@ -50,7 +52,8 @@ bool drawCacheCandidate(const PipelineState& s, Cacheable cacheable, const GlRen
            !s.fromDrawCache && (cacheable == CacheAlways || (cacheable == CacheIfOpaque && opaque && sameDepth));
 }
 
-CachedDraw* findCachedDraw(GlDrawCache* cache, const PipelineState& s, const DrawInputs& inputs) {
+CachedDraw* findCachedDraw(GlDrawCache* cache, const PipelineState& s, const DrawInputs& inputs)
+{
     CachedDraw* seen = nullptr;
     CachedDraw* slot = nullptr;
     for (CachedDraw& r : cache->draws) {
@@ -75,14 +78,15 @@ CachedDraw* findCachedDraw(GlDrawCache* cache, const PipelineState& s, const Dra
     return seen->colours != 0 || seen->frames >= FramesBeforeCaching ? seen : nullptr;
 }
 
-static void dropColours(CachedDraw* draw, GlStateCache* states) {
+static void dropColours(CachedDraw* draw, GlStateCache* states)
+{
     forgetTexture(states, draw->colours);
     glDeleteTextures(1, &draw->colours);
     draw->colours = 0;
 }
 
-bool beginCachedTarget(GlDrawCache* cache, CachedDraw* draw, GlStateCache* states, int width, int height,
-                       GLuint frame) {
+bool beginCachedTarget(GlDrawCache* cache, CachedDraw* draw, GlStateCache* states, int width, int height, GLuint frame)
+{
     int made = 0;
     for (const CachedDraw& other : cache->draws) made += other.colours != 0;
     if (made >= MaxCachedTargets) return false;
@@ -115,7 +119,8 @@ bool beginCachedTarget(GlDrawCache* cache, CachedDraw* draw, GlStateCache* state
     return true;
 }
 
-bool endCachedTarget(CachedDraw* draw, GlStateCache* states, bool drawn, GLuint frame) {
+bool endCachedTarget(CachedDraw* draw, GlStateCache* states, bool drawn, GLuint frame)
+{
     invalidateStateCache(states);
     bool kept = drawn && glGetError() == GL_NO_ERROR;
     glBindFramebuffer(GL_FRAMEBUFFER, frame);
@@ -123,7 +128,8 @@ bool endCachedTarget(CachedDraw* draw, GlStateCache* states, bool drawn, GLuint 
     return kept;
 }
 
-static void forgetCachedDraw(CachedDraw& r, GlStateCache* states) {
+static void forgetCachedDraw(CachedDraw& r, GlStateCache* states)
+{
     if (r.colours != 0) {
         forgetTexture(states, r.colours);
         glDeleteTextures(1, &r.colours);
@@ -132,13 +138,15 @@ static void forgetCachedDraw(CachedDraw& r, GlStateCache* states) {
     r = CachedDraw{};
 }
 
-void endDrawCacheFrame(GlDrawCache* cache, GlStateCache* states) {
+void endDrawCacheFrame(GlDrawCache* cache, GlStateCache* states)
+{
     for (CachedDraw& r : cache->draws)
         if (r.lastFrame != 0 && r.lastFrame + 2 <= cache->frameNumber) forgetCachedDraw(r, states);
     ++cache->frameNumber;
 }
 
-void forgetDrawCache(GlDrawCache* cache, GlStateCache* states) {
+void forgetDrawCache(GlDrawCache* cache, GlStateCache* states)
+{
     for (CachedDraw& r : cache->draws) forgetCachedDraw(r, states);
     if (cache->depth != 0) glDeleteRenderbuffers(1, &cache->depth);
     cache->depth = 0;

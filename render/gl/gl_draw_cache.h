@@ -27,7 +27,7 @@
 #include "render/graphics_layer.h"
 
 constexpr int MaxCachedDraws = 32;
-constexpr int MaxCachedTargets = 12;          // 1.9 MB each at 800 x 600
+constexpr int MaxCachedTargets = 12;            // 1.9 MB each at 800 x 600
 constexpr std::size_t CachedVertexBytes = 256;  // a DrawPrimitiveUP with more is never cached
 constexpr int FramesBeforeCaching = 3;
 
@@ -90,8 +90,7 @@ CachedDraw* findCachedDraw(GlDrawCache* cache, const PipelineState& s, const Dra
 // binds it and clears it, ready for the draw alone; false when there is no
 // room for another one, or GL would not make it (then `frame`, the frame's
 // framebuffer, is bound again).
-bool beginCachedTarget(GlDrawCache* cache, CachedDraw* draw, GlStateCache* states, int width, int height,
-                       GLuint frame);
+bool beginCachedTarget(GlDrawCache* cache, CachedDraw* draw, GlStateCache* states, int width, int height, GLuint frame);
 // After the draw into it (`drawn`: its state could be sent and it ran):
 // binds `frame` again and keeps the render target when GL drew it without
 // error, else deletes it. Whether it was kept.

@@ -10,39 +10,42 @@
 
 #include "render/gl/gl_device.h"
 
-static GLenum blendFactor(std::uint32_t blend) {
+static GLenum blendFactor(std::uint32_t blend)
+{
     switch (blend) {
-        case BlendZero: return GL_ZERO;
-        case BlendOne: return GL_ONE;
-        case 3: return GL_SRC_COLOR;
-        case 4: return GL_ONE_MINUS_SRC_COLOR;
-        case D3DBLEND_SRCALPHA: return GL_SRC_ALPHA;
-        case D3DBLEND_INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
-        case 7: return GL_DST_ALPHA;
-        case 8: return GL_ONE_MINUS_DST_ALPHA;
-        case 9: return GL_DST_COLOR;
-        case 10: return GL_ONE_MINUS_DST_COLOR;
-        default: return GL_ONE;
+    case BlendZero: return GL_ZERO;
+    case BlendOne: return GL_ONE;
+    case 3: return GL_SRC_COLOR;
+    case 4: return GL_ONE_MINUS_SRC_COLOR;
+    case D3DBLEND_SRCALPHA: return GL_SRC_ALPHA;
+    case D3DBLEND_INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
+    case 7: return GL_DST_ALPHA;
+    case 8: return GL_ONE_MINUS_DST_ALPHA;
+    case 9: return GL_DST_COLOR;
+    case 10: return GL_ONE_MINUS_DST_COLOR;
+    default: return GL_ONE;
     }
 }
 
 // Whether every pixel of a draw comes out with alpha 1: its texel and
 // diffuse alphas, as texture stage 0 combines them.
-bool GlDevice::drawsOpaque(const PipelineState& s, bool opaqueVertices) const {
+bool GlDevice::drawsOpaque(const PipelineState& s, bool opaqueVertices) const
+{
     bool texelOne = !s.textured || boundTexture->opaque;
     bool diffuseOne = s.lighting ? material.Diffuse.a >= 1.0f : opaqueVertices;
     switch (combineForm(s.alphaOp, s.alphaArg1, s.alphaArg2)) {
-        case CombineDiffuse:
-        case CombineDiffuseSquared: return diffuseOne;
-        case CombineTexel:
-        case CombineTexelSquared: return texelOne;
-        default: return texelOne && diffuseOne;
+    case CombineDiffuse:
+    case CombineDiffuseSquared: return diffuseOne;
+    case CombineTexel:
+    case CombineTexelSquared: return texelOne;
+    default: return texelOne && diffuseOne;
     }
 }
 
 // opaqueVertices: every vertex's diffuse alpha is 255 (or the vertices have
 // no colour, which reads as opaque white).
-PipelineState GlDevice::sceneState(bool pretransformed, bool opaqueVertices) const {
+PipelineState GlDevice::sceneState(bool pretransformed, bool opaqueVertices) const
+{
     PipelineState s{};
     s.depthTest = states.zEnable && target.depthBuffer;
     s.depthWrite = states.zWrite;
@@ -69,15 +72,16 @@ PipelineState GlDevice::sceneState(bool pretransformed, bool opaqueVertices) con
     // Blending by the source's alpha gives the source itself where that is
     // 1: drawn without blending, the pixels are the same and the pixels
     // under them are not read.
-    if (s.blend && s.sourceBlend == GL_SRC_ALPHA && s.destinationBlend == GL_ONE_MINUS_SRC_ALPHA &&
-        !reference.blend && drawsOpaque(s, opaqueVertices))
+    if (s.blend && s.sourceBlend == GL_SRC_ALPHA && s.destinationBlend == GL_ONE_MINUS_SRC_ALPHA && !reference.blend &&
+        drawsOpaque(s, opaqueVertices))
         s.blend = false;
     return s;
 }
 
 // Sends what changed since the last draw; false when the draw's shaders
 // cannot be had.
-bool GlDevice::apply(const PipelineState& s) {
+bool GlDevice::apply(const PipelineState& s)
+{
     openFrame();
     if (samplerDirty) {
         GLenum mag = states.magFilter == FilterPoint ? GL_NEAREST : GL_LINEAR;
@@ -99,7 +103,8 @@ bool GlDevice::apply(const PipelineState& s) {
 
 // Brings the current program's uniforms up to date. The world changes for
 // every model, the camera once a frame, the lighting hardly ever.
-void GlDevice::uploadUniforms() {
+void GlDevice::uploadUniforms()
+{
     ShaderProgram& p = *cache.program;
     if (p.worldVersion != worldVersion) {
         glUniformMatrix4fv(p.world, 1, GL_FALSE, &world.m[0][0]);
@@ -128,7 +133,8 @@ void GlDevice::uploadUniforms() {
     }
 }
 
-DrawInputs GlDevice::drawInputs() const {
+DrawInputs GlDevice::drawInputs() const
+{
     DrawInputs in;
     std::memset(&in, 0, sizeof in);
     in.world = world;
@@ -150,8 +156,8 @@ DrawInputs GlDevice::drawInputs() const {
     return in;
 }
 
-bool GlDevice::drawThroughCache(const PipelineState& s, const DrawInputs& inputs, Cacheable cacheable,
-                                DrawIssue issue) {
+bool GlDevice::drawThroughCache(const PipelineState& s, const DrawInputs& inputs, Cacheable cacheable, DrawIssue issue)
+{
     openFrame();
     CachedDraw* cached =
         drawCacheCandidate(s, cacheable, target, reference) ? findCachedDraw(&drawCache, s, inputs) : nullptr;
@@ -179,7 +185,8 @@ bool GlDevice::drawThroughCache(const PipelineState& s, const DrawInputs& inputs
 // The draw alone, unblended, into its render target, drawn as into the
 // offscreen back buffer; false when there is no room for another one or it
 // could not be drawn.
-bool GlDevice::drawCachedTarget(CachedDraw& draw, DrawIssue issue) {
+bool GlDevice::drawCachedTarget(CachedDraw& draw, DrawIssue issue)
+{
     if (!beginCachedTarget(&drawCache, &draw, &cache, target.width, target.height, frameFramebuffer(target)))
         return false;
     bool direct = target.direct;
@@ -198,17 +205,27 @@ bool GlDevice::drawCachedTarget(CachedDraw& draw, DrawIssue issue) {
 }
 
 HRESULT GlDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, std::uint32_t primitiveCount, const void* vertices,
-                                  std::uint32_t stride) {
+                                  std::uint32_t stride)
+{
     VertexLayout layout = layoutOf(fvf);
     if (!layout.valid || vertices == nullptr || primitiveCount == 0 || stride < static_cast<std::uint32_t>(layout.size))
         return D3DERR_INVALIDCALL;
     GLenum mode;
     std::uint64_t vertexCount;
     switch (static_cast<std::uint32_t>(type)) {
-        case D3DPT_TRIANGLELIST: mode = GL_TRIANGLES; vertexCount = 3ull * primitiveCount; break;
-        case PrimitiveTriangleStrip: mode = GL_TRIANGLE_STRIP; vertexCount = primitiveCount + 2ull; break;
-        case D3DPT_TRIANGLEFAN: mode = GL_TRIANGLE_FAN; vertexCount = primitiveCount + 2ull; break;
-        default: return D3DERR_INVALIDCALL;
+    case D3DPT_TRIANGLELIST:
+        mode = GL_TRIANGLES;
+        vertexCount = 3ull * primitiveCount;
+        break;
+    case PrimitiveTriangleStrip:
+        mode = GL_TRIANGLE_STRIP;
+        vertexCount = primitiveCount + 2ull;
+        break;
+    case D3DPT_TRIANGLEFAN:
+        mode = GL_TRIANGLE_FAN;
+        vertexCount = primitiveCount + 2ull;
+        break;
+    default: return D3DERR_INVALIDCALL;
     }
     std::uint64_t bytes = vertexCount * stride;
     if (bytes > static_cast<std::uint64_t>(StreamBytes)) return D3DERR_INVALIDCALL;
@@ -231,8 +248,7 @@ HRESULT GlDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, std::uint32_t primitive
         GLsizei s = static_cast<GLsizei>(stride);
         glVertexAttribPointer(AttributePosition, layout.pretransformed ? 4 : 3, GL_FLOAT, GL_FALSE, s, offset(0));
         enableStreamArray(&stream, AttributeNormal, layout.normal >= 0);
-        if (layout.normal >= 0)
-            glVertexAttribPointer(AttributeNormal, 3, GL_FLOAT, GL_FALSE, s, offset(layout.normal));
+        if (layout.normal >= 0) glVertexAttribPointer(AttributeNormal, 3, GL_FLOAT, GL_FALSE, s, offset(layout.normal));
         enableStreamArray(&stream, AttributeDiffuse, layout.diffuse >= 0);
         // D3DCOLOR is ARGB in a 32-bit word: in memory B, G, R, A, which the
         // vertex shader turns round.
@@ -253,9 +269,9 @@ HRESULT GlDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, std::uint32_t primitive
     inputs.bytes = static_cast<std::uint32_t>(bytes);
     // Too many bytes to remember: drawn as it comes.
     Cacheable cacheable = !small ? CacheNever
-                            : oneTriangleAPixel(layout, mode, static_cast<int>(vertexCount), vertices, stride)
-                                ? CacheAlways
-                                : CacheIfOpaque;
+                          : oneTriangleAPixel(layout, mode, static_cast<int>(vertexCount), vertices, stride)
+                              ? CacheAlways
+                              : CacheIfOpaque;
     if (!drawThroughCache(sceneState(layout.pretransformed, opaqueVertices), inputs, cacheable, drawIssueOf(issue)))
         return D3DERR_INVALIDCALL;
     return streamed ? D3D_OK : D3DERR_INVALIDCALL;
@@ -263,7 +279,8 @@ HRESULT GlDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, std::uint32_t primitive
 
 // Text goes over everything: no depth, no culling, blended by the glyph's
 // coverage times the colour's alpha, clipped to its rectangle.
-void GlDevice::drawText(const GlFont& font, int vertexCount, const RECT& clip) {
+void GlDevice::drawText(const GlFont& font, int vertexCount, const RECT& clip)
+{
     PipelineState s = sceneState(true, false);
     s.depthTest = false;
     s.cull = false;

@@ -16,7 +16,8 @@ constexpr int MaxTextVertices = 65536;
 
 // The face name as a C string when it is plain printable ASCII; the game's
 // own name for its face comes in a Japanese code page and is not.
-bool asciiFaceName(const LOGFONT& description, char name[33]) {
+bool asciiFaceName(const LOGFONT& description, char name[33])
+{
     std::size_t length = 0;
     while (length < sizeof description.lfFaceName && description.lfFaceName[length] != 0) {
         unsigned char c = static_cast<unsigned char>(description.lfFaceName[length]);
@@ -29,7 +30,8 @@ bool asciiFaceName(const LOGFONT& description, char name[33]) {
 }
 
 // Renders every glyph once and packs the cells into a grid.
-bool renderGlyphs(TTF_Font* font, int cellHeight, FontAtlas* atlas) {
+bool renderGlyphs(TTF_Font* font, int cellHeight, FontAtlas* atlas)
+{
     SDL_Surface* surfaces[GlyphCount] = {};
     int cellWidth = 1;
     bool ok = true;
@@ -96,12 +98,14 @@ struct PreparedAtlas {
 std::vector<PreparedAtlas> prepared;
 
 // Descriptions that give the same atlas.
-bool sameFont(const LOGFONT& a, const LOGFONT& b) {
+bool sameFont(const LOGFONT& a, const LOGFONT& b)
+{
     return a.lfHeight == b.lfHeight && a.lfWeight == b.lfWeight && a.lfItalic == b.lfItalic &&
            std::memcmp(a.lfFaceName, b.lfFaceName, sizeof a.lfFaceName) == 0;
 }
 
-const GlyphCell& glyphFor(const FontAtlas& atlas, char c) {
+const GlyphCell& glyphFor(const FontAtlas& atlas, char c)
+{
     int code = static_cast<unsigned char>(c);
     if (code < FirstGlyph || code > LastGlyph) code = ' ';
     return atlas.glyphs[code - FirstGlyph];
@@ -109,13 +113,15 @@ const GlyphCell& glyphFor(const FontAtlas& atlas, char c) {
 
 }  // namespace
 
-bool findFixedPitchFace(const LOGFONT& description, std::string* file) {
+bool findFixedPitchFace(const LOGFONT& description, std::string* file)
+{
     char named[33];
     if (asciiFaceName(description, named) && findFamily(named, file)) return true;
     return findFamily("MS Gothic", file) || findFamily("DejaVu Sans Mono", file);
 }
 
-bool buildFontAtlas(const char* file, int cellHeight, bool bold, bool italic, FontAtlas* atlas) {
+bool buildFontAtlas(const char* file, int cellHeight, bool bold, bool italic, FontAtlas* atlas)
+{
     *atlas = FontAtlas{};
     if (file == nullptr || cellHeight <= 0 || cellHeight > MaxCellHeight) return false;
     if (TTF_Init() != 0) return false;
@@ -139,12 +145,11 @@ bool buildFontAtlas(const char* file, int cellHeight, bool bold, bool italic, Fo
     return ok;
 }
 
-int cellHeightOf(const LOGFONT& description) {
-    return description.lfHeight == 0 ? 16 : std::abs(description.lfHeight);
-}
+int cellHeightOf(const LOGFONT& description) { return description.lfHeight == 0 ? 16 : std::abs(description.lfHeight); }
 
 // Finds the face and builds the atlas ahead of the device's font.
-void prepareFont(const LOGFONT& description) {
+void prepareFont(const LOGFONT& description)
+{
     PreparedAtlas made{description, std::string{}, FontAtlas{}};
     if (cellHeightOf(description) > MaxCellHeight || !findFixedPitchFace(description, &made.file) ||
         !buildFontAtlas(made.file.c_str(), cellHeightOf(description), description.lfWeight >= 600,
@@ -153,7 +158,8 @@ void prepareFont(const LOGFONT& description) {
     prepared.push_back(std::move(made));
 }
 
-bool takePreparedFontAtlas(const LOGFONT& description, std::string* file, FontAtlas* atlas) {
+bool takePreparedFontAtlas(const LOGFONT& description, std::string* file, FontAtlas* atlas)
+{
     for (auto it = prepared.begin(); it != prepared.end(); ++it) {
         if (!sameFont(it->description, description)) continue;
         *file = std::move(it->file);
@@ -164,18 +170,21 @@ bool takePreparedFontAtlas(const LOGFONT& description, std::string* file, FontAt
     return false;
 }
 
-int textVertexCapacity(const FontAtlas& atlas, int width, int height) {
+int textVertexCapacity(const FontAtlas& atlas, int width, int height)
+{
     if (atlas.cellHeight <= 0 || width <= 0 || height <= 0) return 0;
     int narrowest = 0;
     for (const GlyphCell& cell : atlas.glyphs)
-        if (cell.width > 0 && cell.advance > 0) narrowest = narrowest == 0 ? cell.advance : std::min(narrowest, cell.advance);
+        if (cell.width > 0 && cell.advance > 0)
+            narrowest = narrowest == 0 ? cell.advance : std::min(narrowest, cell.advance);
     if (narrowest == 0) narrowest = 1;
     long long cells = (static_cast<long long>(width) / narrowest + 2) * (height / atlas.cellHeight + 2);
     return static_cast<int>(std::min<long long>(cells * 6, MaxTextVertices));
 }
 
 int layoutText(const FontAtlas& atlas, const char* text, int count, const RECT& rect, std::uint32_t format,
-               D3DCOLOR colour, TextVertex* vertices, int capacity, int* lines) {
+               D3DCOLOR colour, TextVertex* vertices, int capacity, int* lines)
+{
     *lines = 0;
     if (text == nullptr || atlas.cellHeight <= 0 || atlas.width <= 0) return 0;
     std::size_t length = count < 0 ? std::strlen(text) : strnlen(text, static_cast<std::size_t>(count));

@@ -7,7 +7,8 @@
 #include "render/gl/gl_shaders.h"
 #include "render/gl/gl_state_cache.h"
 
-bool createPresent(GlPresent* present, bool forWindow) {
+bool createPresent(GlPresent* present, bool forWindow)
+{
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     present->softwareRenderer =
         renderer != nullptr && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe"));
@@ -25,13 +26,15 @@ bool createPresent(GlPresent* present, bool forWindow) {
     return true;
 }
 
-void destroyPresent(GlPresent* present) {
+void destroyPresent(GlPresent* present)
+{
     if (present->copySampler != 0) glDeleteSamplers(1, &present->copySampler);
     if (present->copyProgram != 0) glDeleteProgram(present->copyProgram);
     present->copySampler = present->copyProgram = 0;
 }
 
-PresentArea presentArea(int drawableWidth, int drawableHeight, int backBufferWidth, int backBufferHeight) {
+PresentArea presentArea(int drawableWidth, int drawableHeight, int backBufferWidth, int backBufferHeight)
+{
     if (drawableWidth <= 0 || drawableHeight <= 0 || backBufferWidth <= 0 || backBufferHeight <= 0)
         return PresentArea{0, 0, 0, 0};
     // Compare the two aspects in integers: the wider of the two decides
@@ -53,7 +56,8 @@ PresentArea presentArea(int drawableWidth, int drawableHeight, int backBufferWid
 // has no such surface or not in 32-bit colour.
 static bool scaleByProcessor(GlPresent* present, const GlRenderTarget& target, SDL_Window* window,
                              const PresentArea& area, int drawableWidth, int drawableHeight,
-                             const ReferencePath& reference) {
+                             const ReferencePath& reference)
+{
     if (area.width <= 0 || area.height <= 0) return false;
     WindowImage surface;
     const WindowImageAnswer answer =
@@ -89,10 +93,8 @@ static bool scaleByProcessor(GlPresent* present, const GlRenderTarget& target, S
     }
     const int pitch = surface.pitch;
     auto* corner = surface.pixels + static_cast<std::size_t>(area.y) * pitch + area.x;
-    if (narrow)
-        scaleRgb565ToSurface(&present->surfaceScale, present->narrowPixels.data(), corner, pitch);
-    else
-        scaleToSurface(&present->surfaceScale, present->backBufferPixels.data(), corner, pitch);
+    if (narrow) scaleRgb565ToSurface(&present->surfaceScale, present->narrowPixels.data(), corner, pitch);
+    else scaleToSurface(&present->surfaceScale, present->backBufferPixels.data(), corner, pitch);
     glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
     return true;
 }
@@ -101,7 +103,8 @@ static bool scaleByProcessor(GlPresent* present, const GlRenderTarget& target, S
 // are cleared: the copy covers the rest. They are cleared at every frame,
 // since a window's back buffer holds nothing certain after a swap.
 static void copyToWindow(GlPresent* present, const GlRenderTarget& target, GlStateCache* cache, SDL_Window* window,
-                         const ReferencePath& reference) {
+                         const ReferencePath& reference)
+{
     const int width = target.width, height = target.height;
     int drawableWidth = 0, drawableHeight = 0;
     SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
@@ -157,11 +160,10 @@ static void copyToWindow(GlPresent* present, const GlRenderTarget& target, GlSta
 }
 
 void presentFrame(GlPresent* present, const GlRenderTarget& target, GlStateCache* cache, SDL_Window* window,
-                  const ReferencePath& reference) {
+                  const ReferencePath& reference)
+{
     present->surfacePresent = false;
     if (!target.direct) copyToWindow(present, target, cache, window, reference);
-    if (present->surfacePresent)
-        showWindowImage(&present->windowSurface, window);
-    else
-        SDL_GL_SwapWindow(window);
+    if (present->surfacePresent) showWindowImage(&present->windowSurface, window);
+    else SDL_GL_SwapWindow(window);
 }

@@ -34,7 +34,7 @@ struct GlPresent {
     // Given up for good once the window system has no window surface for
     // the window, or one of another kind.
     bool softwareRenderer = false, processorScaleRefused = false;
-    bool surfacePresent = false;    // the last Present showed the window surface
+    bool surfacePresent = false;  // the last Present showed the window surface
     WindowSurface windowSurface;
     PresentArea barsPaintedFor[WindowImageKinds] = {};  // where each window image's bars are black
     SurfaceScale surfaceScale;

@@ -10,20 +10,23 @@ static const ShaderVariant gameVariants[] = {
     {VertexScreen, false, CombineDiffuse, CombineDiffuse},        // bands
 };
 
-bool createGamePrograms(GlPrograms* programs, const ReferencePath& reference) {
+bool createGamePrograms(GlPrograms* programs, const ReferencePath& reference)
+{
     if (reference.shaders) return createBranchingShaderProgram(&programs->branching);
     for (const ShaderVariant& variant : gameVariants)
         if (!createShaderProgram(variant, &programs->variants[shaderVariantIndex(variant)])) return false;
     return true;
 }
 
-void destroyPrograms(GlPrograms* programs) {
+void destroyPrograms(GlPrograms* programs)
+{
     for (ShaderProgram& made : programs->variants) destroyShaderProgram(&made);
     for (ShaderProgram& made : programs->drawCache) destroyShaderProgram(&made);
     destroyShaderProgram(&programs->branching);
 }
 
-CombineForm combineForm(GLint op, GLint first, GLint second) {
+CombineForm combineForm(GLint op, GLint first, GLint second)
+{
     auto isTexel = [](GLint argument) { return (argument & 15) == static_cast<GLint>(D3DTA_TEXTURE); };
     if (op == TextureOpDisable) return CombineDiffuse;
     if (op == TextureOpSelectArg1) return isTexel(first) ? CombineTexel : CombineDiffuse;
@@ -35,13 +38,15 @@ CombineForm combineForm(GLint op, GLint first, GLint second) {
 
 // Without a texture the texel is opaque white: a product with it is the
 // other factor, which folds variants that would compute the same.
-static CombineForm untextured(CombineForm form) {
+static CombineForm untextured(CombineForm form)
+{
     if (form == CombineModulate) return CombineDiffuse;
     if (form == CombineTexelSquared) return CombineTexel;
     return form;
 }
 
-ShaderProgram* programFor(GlPrograms* programs, const PipelineState& s, const ReferencePath& reference) {
+ShaderProgram* programFor(GlPrograms* programs, const PipelineState& s, const ReferencePath& reference)
+{
     if (s.fromDrawCache) {
         VertexForm form = s.pretransformed ? VertexScreen : s.lighting ? VertexLit : VertexTransformed;
         ShaderProgram& made = programs->drawCache[form];
@@ -53,8 +58,10 @@ ShaderProgram* programFor(GlPrograms* programs, const PipelineState& s, const Re
         if (branching.program == 0 && !createBranchingShaderProgram(&branching)) return nullptr;
         return &branching;
     }
-    ShaderVariant variant{s.pretransformed ? VertexScreen : s.lighting ? VertexLit : VertexTransformed, s.textured,
-                          combineForm(s.colourOp, s.colourArg1, s.colourArg2),
+    ShaderVariant variant{s.pretransformed ? VertexScreen
+                          : s.lighting     ? VertexLit
+                                           : VertexTransformed,
+                          s.textured, combineForm(s.colourOp, s.colourArg1, s.colourArg2),
                           combineForm(s.alphaOp, s.alphaArg1, s.alphaArg2)};
     if (!variant.textured) {
         variant.colour = untextured(variant.colour);
@@ -65,7 +72,8 @@ ShaderProgram* programFor(GlPrograms* programs, const PipelineState& s, const Re
     return &made;
 }
 
-void sendBranchUniforms(const GlPrograms& programs, const PipelineState& s) {
+void sendBranchUniforms(const GlPrograms& programs, const PipelineState& s)
+{
     const ShaderProgram& branching = programs.branching;
     glUniform1i(branching.pretransformed, s.pretransformed);
     glUniform1i(branching.lighting, s.lighting);

@@ -11,7 +11,8 @@
 // A framebuffer's w x h pixels into *image, rows from the top. Row 0 of the
 // offscreen back buffer is the top row already; a window's
 // (framebuffer 0) is its bottom row.
-static bool readFramebuffer(const GlDevice& device, GLuint framebuffer, int w, int h, ImageData* image) {
+static bool readFramebuffer(const GlDevice& device, GLuint framebuffer, int w, int h, ImageData* image)
+{
     image->width = static_cast<std::uint32_t>(w);
     image->height = static_cast<std::uint32_t>(h);
     image->pixels.assign(static_cast<std::size_t>(w) * h, 0);
@@ -25,14 +26,16 @@ static bool readFramebuffer(const GlDevice& device, GLuint framebuffer, int w, i
     return glGetError() == GL_NO_ERROR;
 }
 
-bool readBackBuffer(IDirect3DDevice8* device, ImageData* image) {
+bool readBackBuffer(IDirect3DDevice8* device, ImageData* image)
+{
     auto* ours = dynamic_cast<GlDevice*>(device);
     if (ours == nullptr || image == nullptr || !ours->makeCurrent()) return false;
     const GlRenderTarget& target = ours->target;
     return readFramebuffer(*ours, frameFramebuffer(target), target.width, target.height, image);
 }
 
-bool readWindow(IDirect3DDevice8* device, ImageData* image) {
+bool readWindow(IDirect3DDevice8* device, ImageData* image)
+{
     auto* ours = dynamic_cast<GlDevice*>(device);
     if (ours == nullptr || image == nullptr || !ours->makeCurrent()) return false;
     if (ours->presenter.surfacePresent) return readShownWindow(&ours->presenter.windowSurface, ours->window, image);
@@ -41,18 +44,21 @@ bool readWindow(IDirect3DDevice8* device, ImageData* image) {
     return readFramebuffer(*ours, 0, w, h, image);
 }
 
-const char* shownWindowMemory(IDirect3DDevice8* device) {
+const char* shownWindowMemory(IDirect3DDevice8* device)
+{
     auto* ours = dynamic_cast<GlDevice*>(device);
     if (ours == nullptr || !ours->presenter.surfacePresent) return "";
     return windowSurfaceKind(ours->presenter.windowSurface);
 }
 
-void finishDrawing(IDirect3DDevice8* device) {
+void finishDrawing(IDirect3DDevice8* device)
+{
     auto* ours = dynamic_cast<GlDevice*>(device);
     if (ours != nullptr && ours->makeCurrent()) glFinish();
 }
 
-void useFramePath(IDirect3DDevice8* device, const char* referenceParts) {
+void useFramePath(IDirect3DDevice8* device, const char* referenceParts)
+{
     auto* ours = dynamic_cast<GlDevice*>(device);
     if (ours == nullptr || !ours->makeCurrent()) return;
     ours->reference = referencePathOf(referenceParts);
@@ -60,7 +66,8 @@ void useFramePath(IDirect3DDevice8* device, const char* referenceParts) {
     invalidateStateCache(&ours->cache);
 }
 
-void drawAtPixelScale(IDirect3DDevice8* device, float scale) {
+void drawAtPixelScale(IDirect3DDevice8* device, float scale)
+{
     auto* ours = dynamic_cast<GlDevice*>(device);
     if (ours == nullptr || !ours->makeCurrent()) return;
     ours->forcedScale = scale;

@@ -3,12 +3,13 @@
 #include <cstdlib>
 #include <string>
 
-ReferencePath referencePathOf(const char* asked) {
+ReferencePath referencePathOf(const char* asked)
+{
     std::string words = asked != nullptr ? asked : "";
     auto has = [&words](const char* word) {
         return words.find(word) != std::string::npos || words.find("all") != std::string::npos;
     };
-    return ReferencePath{has("shaders"), has("copy"), has("clear"), has("blend"),
+    return ReferencePath{has("shaders"), has("copy"),  has("clear"),  has("blend"),
                          has("blit"),    has("scale"), has("repeat"), has("surface")};
 }
 

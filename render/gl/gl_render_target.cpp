@@ -3,7 +3,8 @@
 #include "render/gl/pixel_scale.h"
 
 // The size in bits of one part of the window's framebuffer; 0 when absent.
-static GLint windowBits(GLenum attachment, GLenum size) {
+static GLint windowBits(GLenum attachment, GLenum size)
+{
     GLint type = GL_NONE, bits = 0;
     glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
     if (type != GL_NONE) glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, size, &bits);
@@ -13,7 +14,8 @@ static GLint windowBits(GLenum attachment, GLenum size) {
     return bits;
 }
 
-void probeWindowFramebuffer(GlRenderTarget* target) {
+void probeWindowFramebuffer(GlRenderTarget* target)
+{
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     target->windowLikeBackBuffer = windowBits(WindowColour, GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE) == 8 &&
                                    windowBits(WindowColour, GL_FRAMEBUFFER_ATTACHMENT_GREEN_SIZE) == 8 &&
@@ -23,7 +25,8 @@ void probeWindowFramebuffer(GlRenderTarget* target) {
 }
 
 bool createBackBuffer(GlRenderTarget* target, GlStateCache* cache, int gameWidth, int gameHeight, float scale,
-                      D3DFORMAT colourFormat, bool withDepth) {
+                      D3DFORMAT colourFormat, bool withDepth)
+{
     const int w = scaledSide(gameWidth, scale), h = scaledSide(gameHeight, scale);
     glGenFramebuffers(1, &target->framebuffer);
     // A texture, which the copy to the window samples.
@@ -31,8 +34,7 @@ bool createBackBuffer(GlRenderTarget* target, GlStateCache* cache, int gameWidth
     cacheBindTexture(cache, target->colourTexture);
     if (colourFormat == D3DFMT_R5G6B5)
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB565, w, h, 0, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, nullptr);
-    else
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    else glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, target->framebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target->colourTexture, 0);
@@ -57,7 +59,8 @@ bool createBackBuffer(GlRenderTarget* target, GlStateCache* cache, int gameWidth
     return true;
 }
 
-void destroyBackBuffer(GlRenderTarget* target, GlStateCache* cache) {
+void destroyBackBuffer(GlRenderTarget* target, GlStateCache* cache)
+{
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (target->framebuffer != 0) glDeleteFramebuffers(1, &target->framebuffer);
     if (target->colourTexture != 0) {
@@ -68,7 +71,8 @@ void destroyBackBuffer(GlRenderTarget* target, GlStateCache* cache) {
     target->framebuffer = target->colourTexture = target->depthRenderbuffer = 0;
 }
 
-bool openFrame(GlRenderTarget* target, SDL_Window* window, const ReferencePath& reference) {
+bool openFrame(GlRenderTarget* target, SDL_Window* window, const ReferencePath& reference)
+{
     if (target->open) return false;
     target->open = true;
     int drawableWidth = target->hiddenWidth, drawableHeight = target->hiddenHeight;

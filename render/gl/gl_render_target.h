@@ -34,13 +34,16 @@ struct GlRenderTarget {
 };
 
 // The target's pixels to each of the game's, across and down.
-inline float scaleAcross(const GlRenderTarget& target) {
+inline float scaleAcross(const GlRenderTarget& target)
+{
     return static_cast<float>(target.width) / static_cast<float>(target.gameWidth);
 }
-inline float scaleDown(const GlRenderTarget& target) {
+inline float scaleDown(const GlRenderTarget& target)
+{
     return static_cast<float>(target.height) / static_cast<float>(target.gameHeight);
 }
-inline bool drawsScaled(const GlRenderTarget& target) {
+inline bool drawsScaled(const GlRenderTarget& target)
+{
     return target.width != target.gameWidth || target.height != target.gameHeight;
 }
 

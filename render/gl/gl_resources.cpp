@@ -14,7 +14,8 @@
 
 // ---- textures ----
 
-void GlTexture::destroy() {
+void GlTexture::destroy()
+{
     if (device->boundTexture == this) device->boundTexture = nullptr;
     if (device->makeCurrent()) {
         forgetDrawCache(&device->drawCache, &device->cache);  // its name may come back for another texture
@@ -26,13 +27,15 @@ void GlTexture::destroy() {
     owner->Release();
 }
 
-static bool validImage(const ImageData& image, int maxSide) {
+static bool validImage(const ImageData& image, int maxSide)
+{
     return image.width > 0 && image.height > 0 && image.width <= static_cast<std::uint32_t>(maxSide) &&
            image.height <= static_cast<std::uint32_t>(maxSide) &&
            image.pixels.size() == static_cast<std::size_t>(image.width) * image.height;
 }
 
-HRESULT GlDevice::createTextureFromImage(const ImageData& image, IDirect3DTexture8** texture) {
+HRESULT GlDevice::createTextureFromImage(const ImageData& image, IDirect3DTexture8** texture)
+{
     if (texture == nullptr) return D3DERR_INVALIDCALL;
     *texture = nullptr;
     if (!makeCurrent()) return D3DERR_INVALIDCALL;
@@ -64,8 +67,8 @@ HRESULT GlDevice::createTextureFromImage(const ImageData& image, IDirect3DTextur
     made->device = this;
     made->name = name;
     // The smaller levels average the first, so they are opaque with it.
-    made->opaque = std::all_of(image.pixels.begin(), image.pixels.end(),
-                               [](std::uint32_t argb) { return argb >> 24 == 0xFF; });
+    made->opaque =
+        std::all_of(image.pixels.begin(), image.pixels.end(), [](std::uint32_t argb) { return argb >> 24 == 0xFF; });
     AddRef();
     *texture = made;
     return D3D_OK;
@@ -73,7 +76,8 @@ HRESULT GlDevice::createTextureFromImage(const ImageData& image, IDirect3DTextur
 
 // ---- meshes ----
 
-void GlMesh::destroy() {
+void GlMesh::destroy()
+{
     if (device->makeCurrent()) {
         forgetDrawCache(&device->drawCache, &device->cache);  // and its buffers' names for another mesh
         glBindVertexArray(0);
@@ -87,7 +91,8 @@ void GlMesh::destroy() {
     owner->Release();
 }
 
-HRESULT GlMesh::DrawSubset(std::uint32_t subset) {
+HRESULT GlMesh::DrawSubset(std::uint32_t subset)
+{
     if (subset >= subsets.size()) return D3DERR_INVALIDCALL;
     if (!device->makeCurrent()) return D3DERR_INVALIDCALL;
     const MeshSubset& part = subsets[subset];
@@ -99,9 +104,9 @@ HRESULT GlMesh::DrawSubset(std::uint32_t subset) {
     inputs.mode = GL_TRIANGLES;
     auto issue = [this, &part] {
         glBindVertexArray(vertexArray);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(part.indexCount), GL_UNSIGNED_INT,
-                       reinterpret_cast<const void*>(static_cast<std::uintptr_t>(part.firstIndex) *
-                                                     sizeof(std::uint32_t)));
+        glDrawElements(
+            GL_TRIANGLES, static_cast<GLsizei>(part.indexCount), GL_UNSIGNED_INT,
+            reinterpret_cast<const void*>(static_cast<std::uintptr_t>(part.firstIndex) * sizeof(std::uint32_t)));
         glBindVertexArray(device->stream.array);
     };
     // Mesh vertices have no colour of their own.
@@ -110,7 +115,8 @@ HRESULT GlMesh::DrawSubset(std::uint32_t subset) {
                : D3DERR_INVALIDCALL;
 }
 
-static bool validMesh(const MeshData& mesh) {
+static bool validMesh(const MeshData& mesh)
+{
     if (mesh.vertices.empty() || mesh.indices.empty() || mesh.subsets.empty()) return false;
     if (mesh.vertices.size() > 0x7FFFFFFFu || mesh.indices.size() > 0x7FFFFFFFu) return false;
     for (std::uint32_t index : mesh.indices)
@@ -122,7 +128,8 @@ static bool validMesh(const MeshData& mesh) {
     return true;
 }
 
-HRESULT GlDevice::createMesh(const MeshData& mesh, ID3DXMesh** result) {
+HRESULT GlDevice::createMesh(const MeshData& mesh, ID3DXMesh** result)
+{
     if (result == nullptr) return D3DERR_INVALIDCALL;
     *result = nullptr;
     if (!validMesh(mesh)) return D3DERR_INVALIDCALL;
@@ -165,7 +172,8 @@ HRESULT GlDevice::createMesh(const MeshData& mesh, ID3DXMesh** result) {
 
 // ---- fonts ----
 
-void GlFont::destroy() {
+void GlFont::destroy()
+{
     if (device->makeCurrent()) {
         forgetTexture(&device->cache, atlasTexture);
         glDeleteTextures(1, &atlasTexture);
@@ -177,7 +185,8 @@ void GlFont::destroy() {
 }
 
 std::int32_t GlFont::DrawTextA(const char* text, std::int32_t count, const RECT* rect, std::uint32_t format,
-                               D3DCOLOR colour) {
+                               D3DCOLOR colour)
+{
     if (text == nullptr || rect == nullptr || !device->makeCurrent()) return 0;
     const GlRenderTarget& target = device->target;
     // Laid out in the target's pixels, with the atlas made for them.
@@ -199,11 +208,13 @@ std::int32_t GlFont::DrawTextA(const char* text, std::int32_t count, const RECT*
     return lines * cellHeightOf(description);
 }
 
-int GlDevice::fontCellHeight(const GlFont& font) const {
+int GlDevice::fontCellHeight(const GlFont& font) const
+{
     return scaledSide(cellHeightOf(font.description), pixelScale);
 }
 
-bool GlDevice::makeFontAtlas(GlFont& font) {
+bool GlDevice::makeFontAtlas(GlFont& font)
+{
     FontAtlas atlas;
     if (buildFontAtlas(font.file.c_str(), fontCellHeight(font), font.description.lfWeight >= 600,
                        font.description.lfItalic != 0, &atlas))
@@ -212,7 +223,8 @@ bool GlDevice::makeFontAtlas(GlFont& font) {
     return false;
 }
 
-bool GlDevice::useFontAtlas(GlFont& font, FontAtlas atlas) {
+bool GlDevice::useFontAtlas(GlFont& font, FontAtlas atlas)
+{
     if (!makeCurrent()) return false;
     font.atlas = std::move(atlas);
     font.vertices.resize(static_cast<std::size_t>(textVertexCapacity(font.atlas, target.width, target.height)));
@@ -232,7 +244,8 @@ bool GlDevice::useFontAtlas(GlFont& font, FontAtlas atlas) {
     return false;
 }
 
-HRESULT GlDevice::createFont(const LOGFONT& description, ID3DXFont** font) {
+HRESULT GlDevice::createFont(const LOGFONT& description, ID3DXFont** font)
+{
     if (font == nullptr) return D3DERR_INVALIDCALL;
     *font = nullptr;
     if (cellHeightOf(description) > 512) return D3DERR_INVALIDCALL;
@@ -248,10 +261,8 @@ HRESULT GlDevice::createFont(const LOGFONT& description, ID3DXFont** font) {
     FontAtlas prepared;
     const bool wasPrepared = window != nullptr && takePreparedFontAtlas(description, &made->file, &prepared);
     bool ready = false;
-    if (wasPrepared && prepared.cellHeight == fontCellHeight(*made))
-        ready = useFontAtlas(*made, std::move(prepared));
-    else if (wasPrepared || findFixedPitchFace(description, &made->file))
-        ready = makeFontAtlas(*made);
+    if (wasPrepared && prepared.cellHeight == fontCellHeight(*made)) ready = useFontAtlas(*made, std::move(prepared));
+    else if (wasPrepared || findFixedPitchFace(description, &made->file)) ready = makeFontAtlas(*made);
     if (!ready) {
         made->Release();
         return E_FAIL;

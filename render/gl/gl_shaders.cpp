@@ -150,10 +150,11 @@ void main() {
 }
 )";
 
-const char* const combineExpression[CombineForms] = {
-    "vertexDiffuse", "texel", "texel * vertexDiffuse", "texel * texel", "vertexDiffuse * vertexDiffuse"};
+const char* const combineExpression[CombineForms] = {"vertexDiffuse", "texel", "texel * vertexDiffuse", "texel * texel",
+                                                     "vertexDiffuse * vertexDiffuse"};
 
-GLuint compile(GLenum type, const std::string& defines, const char* body) {
+GLuint compile(GLenum type, const std::string& defines, const char* body)
+{
     GLuint shader = glCreateShader(type);
     if (shader == 0) return 0;
     // The version line comes first (render/gl/gl_api.h): the bodies are both
@@ -172,7 +173,8 @@ GLuint compile(GLenum type, const std::string& defines, const char* body) {
 
 // 0 when either stage or the link fails.
 GLuint linkProgram(const std::string& vertexDefines, const char* vertexSource, const std::string& fragmentDefines,
-                   const char* fragmentSource) {
+                   const char* fragmentSource)
+{
     GLuint vertex = compile(GL_VERTEX_SHADER, vertexDefines, vertexSource);
     GLuint fragment = compile(GL_FRAGMENT_SHADER, fragmentDefines, fragmentSource);
     if (vertex == 0 || fragment == 0) {
@@ -196,7 +198,8 @@ GLuint linkProgram(const std::string& vertexDefines, const char* vertexSource, c
 }
 
 bool link(const std::string& vertexDefines, const std::string& fragmentDefines, const char* fragmentSource,
-          ShaderProgram* program) {
+          ShaderProgram* program)
+{
     *program = {};
     GLuint linked = linkProgram(vertexDefines, vertexBody, fragmentDefines, fragmentSource);
     if (linked == 0) return false;
@@ -231,7 +234,8 @@ bool link(const std::string& vertexDefines, const std::string& fragmentDefines, 
     return true;
 }
 
-std::string vertexDefines(VertexForm form) {
+std::string vertexDefines(VertexForm form)
+{
     std::string vertex = "#define PRETRANSFORMED ";
     vertex += form == VertexScreen ? "true\n" : "false\n";
     vertex += "#define LIT ";
@@ -241,12 +245,14 @@ std::string vertexDefines(VertexForm form) {
 
 }  // namespace
 
-int shaderVariantIndex(const ShaderVariant& variant) {
+int shaderVariantIndex(const ShaderVariant& variant)
+{
     return ((variant.vertex * 2 + (variant.textured ? 1 : 0)) * CombineForms + variant.colour) * CombineForms +
            variant.alpha;
 }
 
-bool createShaderProgram(const ShaderVariant& variant, ShaderProgram* program) {
+bool createShaderProgram(const ShaderVariant& variant, ShaderProgram* program)
+{
     std::string vertex = vertexDefines(variant.vertex);
     std::string fragment = "#define TEXEL ";
     fragment += variant.textured ? "texture(stageTexture, vertexTexCoord)\n" : "vec4(1.0)\n";
@@ -258,15 +264,18 @@ bool createShaderProgram(const ShaderVariant& variant, ShaderProgram* program) {
     return link(vertex, fragment, fragmentBody, program);
 }
 
-bool createDrawCacheProgram(VertexForm form, ShaderProgram* program) {
+bool createDrawCacheProgram(VertexForm form, ShaderProgram* program)
+{
     return link(vertexDefines(form), "", drawCacheFragmentBody, program);
 }
 
-bool createBranchingShaderProgram(ShaderProgram* program) {
+bool createBranchingShaderProgram(ShaderProgram* program)
+{
     return link("#define UNIFORM_BRANCHES\n", "#define UNIFORM_BRANCHES\n", fragmentBody, program);
 }
 
-GLuint createCopyProgram() {
+GLuint createCopyProgram()
+{
     GLuint linked = linkProgram("", copyVertexBody, "", copyFragmentBody);
     if (linked == 0) return 0;
     glUseProgram(linked);
@@ -274,7 +283,8 @@ GLuint createCopyProgram() {
     return linked;
 }
 
-void destroyShaderProgram(ShaderProgram* program) {
+void destroyShaderProgram(ShaderProgram* program)
+{
     if (program->program != 0) glDeleteProgram(program->program);
     *program = {};
 }

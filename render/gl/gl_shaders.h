@@ -11,7 +11,7 @@
 // Attribute locations every vertex layout binds to.
 constexpr GLuint AttributePosition = 0;  // xyz, or xyz + rhw for screen vertices
 constexpr GLuint AttributeNormal = 1;
-constexpr GLuint AttributeDiffuse = 2;   // the bytes of an ARGB colour as they lie in memory: B, G, R, A
+constexpr GLuint AttributeDiffuse = 2;  // the bytes of an ARGB colour as they lie in memory: B, G, R, A
 constexpr GLuint AttributeTexCoord = 3;
 
 // What texture stage 0 makes of one channel group (colour or alpha), its

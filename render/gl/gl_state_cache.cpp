@@ -2,34 +2,38 @@
 
 #include <cstring>
 
-bool sameState(const PipelineState& a, const PipelineState& b) {
+bool sameState(const PipelineState& a, const PipelineState& b)
+{
     return a.depthTest == b.depthTest && a.depthWrite == b.depthWrite && a.cull == b.cull && a.blend == b.blend &&
            a.scissor == b.scissor && a.pretransformed == b.pretransformed && a.lighting == b.lighting &&
            a.textured == b.textured && a.fromDrawCache == b.fromDrawCache && a.frontFace == b.frontFace &&
            a.sourceBlend == b.sourceBlend && a.destinationBlend == b.destinationBlend && a.colourOp == b.colourOp &&
            a.colourArg1 == b.colourArg1 && a.colourArg2 == b.colourArg2 && a.alphaOp == b.alphaOp &&
            a.alphaArg1 == b.alphaArg1 && a.alphaArg2 == b.alphaArg2 && a.texture == b.texture &&
-           a.sampler == b.sampler &&
-           std::memcmp(&a.scissorRect, &b.scissorRect, sizeof(RECT)) == 0;
+           a.sampler == b.sampler && std::memcmp(&a.scissorRect, &b.scissorRect, sizeof(RECT)) == 0;
 }
 
 void invalidateStateCache(GlStateCache* cache) { cache->valid = false; }
 
-void cacheBindTexture(GlStateCache* cache, GLuint texture) {
+void cacheBindTexture(GlStateCache* cache, GLuint texture)
+{
     glBindTexture(GL_TEXTURE_2D, texture);
     cache->applied.texture = texture;
 }
 
-void forgetTexture(GlStateCache* cache, GLuint texture) {
+void forgetTexture(GlStateCache* cache, GLuint texture)
+{
     if (cache->applied.texture == texture) cache->applied.texture = 0;
 }
 
-void cacheDepthMask(GlStateCache* cache, bool on) {
+void cacheDepthMask(GlStateCache* cache, bool on)
+{
     glDepthMask(on ? GL_TRUE : GL_FALSE);
     cache->applied.depthWrite = on;
 }
 
-void cacheScissorTest(GlStateCache* cache, bool on) {
+void cacheScissorTest(GlStateCache* cache, bool on)
+{
     if (on) glEnable(GL_SCISSOR_TEST);
     else glDisable(GL_SCISSOR_TEST);
     cache->applied.scissor = on;
@@ -37,12 +41,13 @@ void cacheScissorTest(GlStateCache* cache, bool on) {
 
 void forgetScissorRect(GlStateCache* cache) { cache->applied.scissorRect = RECT{-1, -1, -1, -1}; }
 
-bool stateCacheHolds(const GlStateCache& cache, const PipelineState& state) {
+bool stateCacheHolds(const GlStateCache& cache, const PipelineState& state)
+{
     return cache.valid && sameState(cache.applied, state);
 }
 
-void sendPipelineState(GlStateCache* cache, const PipelineState& s, ShaderProgram* program,
-                       TargetOrientation target) {
+void sendPipelineState(GlStateCache* cache, const PipelineState& s, ShaderProgram* program, TargetOrientation target)
+{
     const bool valid = cache->valid;
     const PipelineState& applied = cache->applied;
     if (!valid || program != cache->program) {

@@ -61,7 +61,8 @@ struct TargetOrientation {
 
 // The framebuffer row of the frame's row `top` (from the top), for a band
 // `rows` high.
-inline int targetRow(TargetOrientation target, int top, int rows) {
+inline int targetRow(TargetOrientation target, int top, int rows)
+{
     return target.window ? target.height - top - rows : top;
 }
 

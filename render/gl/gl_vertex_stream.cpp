@@ -3,13 +3,17 @@
 #include "render/gl/gl_shaders.h"
 #include "render/graphics_layer.h"
 
-VertexLayout layoutOf(std::uint32_t fvf) {
+VertexLayout layoutOf(std::uint32_t fvf)
+{
     VertexLayout layout{false, false, -1, -1, -1, 0};
     int offset = 0;
     switch (fvf & FvfPositionMask) {
-        case D3DFVF_XYZ: offset = 12; break;
-        case D3DFVF_XYZRHW: offset = 16; layout.pretransformed = true; break;
-        default: return layout;
+    case D3DFVF_XYZ: offset = 12; break;
+    case D3DFVF_XYZRHW:
+        offset = 16;
+        layout.pretransformed = true;
+        break;
+    default: return layout;
     }
     if (fvf & D3DFVF_NORMAL) {
         layout.normal = offset;
@@ -31,7 +35,8 @@ VertexLayout layoutOf(std::uint32_t fvf) {
     return layout;
 }
 
-void createVertexStream(GlVertexStream* stream) {
+void createVertexStream(GlVertexStream* stream)
+{
     glGenVertexArrays(1, &stream->array);
     glGenBuffers(1, &stream->buffer);
     glBindVertexArray(stream->array);
@@ -46,7 +51,8 @@ void createVertexStream(GlVertexStream* stream) {
     glVertexAttrib2f(AttributeTexCoord, 0.0f, 0.0f);
 }
 
-void destroyVertexStream(GlVertexStream* stream) {
+void destroyVertexStream(GlVertexStream* stream)
+{
     if (stream->array != 0) glDeleteVertexArrays(1, &stream->array);
     if (stream->buffer != 0) glDeleteBuffers(1, &stream->buffer);
     stream->array = stream->buffer = 0;
@@ -54,7 +60,8 @@ void destroyVertexStream(GlVertexStream* stream) {
 
 // Parts written once are never written again before the buffer is
 // orphaned, so the copy needs no wait for draws still reading the buffer.
-GLsizeiptr streamVertices(GlVertexStream* stream, const void* data, GLsizeiptr bytes) {
+GLsizeiptr streamVertices(GlVertexStream* stream, const void* data, GLsizeiptr bytes)
+{
     GLsizeiptr at = (stream->offset + 15) & ~static_cast<GLsizeiptr>(15);
     glBindBuffer(GL_ARRAY_BUFFER, stream->buffer);
     if (at + bytes > StreamBytes) {
@@ -66,7 +73,8 @@ GLsizeiptr streamVertices(GlVertexStream* stream, const void* data, GLsizeiptr b
     return at;
 }
 
-void enableStreamArray(GlVertexStream* stream, GLuint attribute, bool on) {
+void enableStreamArray(GlVertexStream* stream, GLuint attribute, bool on)
+{
     if (stream->arraysEnabled[attribute] == on) return;
     if (on) glEnableVertexAttribArray(attribute);
     else glDisableVertexAttribArray(attribute);

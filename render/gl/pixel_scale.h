@@ -18,7 +18,8 @@
 // window has units; 0 where either is unknown (a minimised window), which
 // changes nothing. Never so large that `side` (the game's wider side)
 // scaled exceeds `largest` pixels.
-inline float pixelScaleOf(int drawableWidth, int windowWidth, int side, int largest) {
+inline float pixelScaleOf(int drawableWidth, int windowWidth, int side, int largest)
+{
     if (drawableWidth <= 0 || windowWidth <= 0 || side <= 0) return 0.0f;
     float quarters = std::round(4.0f * static_cast<float>(drawableWidth) / static_cast<float>(windowWidth));
     float scale = quarters > 4.0f ? quarters / 4.0f : 1.0f;
@@ -31,7 +32,8 @@ inline int scaledSide(int side, float scale) { return static_cast<int>(std::lrou
 
 // A rectangle of the game's pixels in the target's: each edge scaled and
 // rounded, so that a rectangle that meets another still meets it.
-inline RECT scaledRect(const RECT& rect, float scaleX, float scaleY) {
+inline RECT scaledRect(const RECT& rect, float scaleX, float scaleY)
+{
     return RECT{scaledSide(rect.left, scaleX), scaledSide(rect.top, scaleY), scaledSide(rect.right, scaleX),
                 scaledSide(rect.bottom, scaleY)};
 }

@@ -19,7 +19,8 @@ constexpr int WeightOne = 256;  // a weight of 1: eight bits below the texel, as
 // 1/256 texels from the first texel's centre: (i + 1/2) * source / target
 // - 1/2, rounded; then the texel before it and the next one's weight, the
 // edges clamped.
-void samplePosition(int i, int sourceSize, int targetSize, int* first, int* weight) {
+void samplePosition(int i, int sourceSize, int targetSize, int* first, int* weight)
+{
     long long scaled = ((2LL * i + 1) * sourceSize * WeightOne + targetSize) / (2LL * targetSize) - WeightOne / 2;
     if (scaled < 0) scaled = 0;
     *first = static_cast<int>(scaled / WeightOne);
@@ -33,7 +34,8 @@ void samplePosition(int i, int sourceSize, int targetSize, int* first, int* weig
 // The first pass: source row `y` spread to the target's width, each channel
 // texel * (1 - w) + next * w in 1/256 levels, which fits 16 bits unsigned
 // (255 * 256 at most) and loses nothing.
-void spreadRow(const SurfaceScale& scale, const std::uint32_t* sourceRow, std::uint16_t* out) {
+void spreadRow(const SurfaceScale& scale, const std::uint32_t* sourceRow, std::uint16_t* out)
+{
     const std::uint16_t* weights = scale.columnWeights.data();
     int x = 0;
 #if defined(__SSE2__)
@@ -41,10 +43,9 @@ void spreadRow(const SurfaceScale& scale, const std::uint32_t* sourceRow, std::u
     // The texel and the next, each channel in 16 bits, times their weights,
     // the two halves added.
     auto weightedPair = [&](int at) {
-        __m128i pair = _mm_unpacklo_epi8(
-            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(sourceRow + scale.column[at])), zero);
-        __m128i weighted =
-            _mm_mullo_epi16(pair, _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + 8 * at)));
+        __m128i pair =
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(sourceRow + scale.column[at])), zero);
+        __m128i weighted = _mm_mullo_epi16(pair, _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + 8 * at)));
         return _mm_add_epi16(weighted, _mm_srli_si128(weighted, 8));
     };
     for (; x + 2 <= scale.targetWidth; x += 2)
@@ -54,7 +55,8 @@ void spreadRow(const SurfaceScale& scale, const std::uint32_t* sourceRow, std::u
     for (; x < scale.targetWidth; ++x) {
         const auto* pair = reinterpret_cast<const std::uint8_t*>(sourceRow + scale.column[x]);
         for (int c = 0; c < 4; ++c)
-            out[4 * x + c] = static_cast<std::uint16_t>(pair[c] * weights[8 * x + c] + pair[c + 4] * weights[8 * x + 4 + c]);
+            out[4 * x + c] =
+                static_cast<std::uint16_t>(pair[c] * weights[8 * x + c] + pair[c + 4] * weights[8 * x + 4 + c]);
     }
 }
 
@@ -62,13 +64,14 @@ void spreadRow(const SurfaceScale& scale, const std::uint32_t* sourceRow, std::u
 // their weights, each product's high half in 1/128 levels (the weights
 // shifted up by 7 bits, as _mm_mulhi_epu16 takes them), then rounded: the
 // pixel is its four texels by both weights, within a level.
-inline int blendChannel(unsigned upper, unsigned lower, unsigned upperWeight, unsigned lowerWeight) {
+inline int blendChannel(unsigned upper, unsigned lower, unsigned upperWeight, unsigned lowerWeight)
+{
     return static_cast<int>(((upper * upperWeight >> 16) + (lower * lowerWeight >> 16) + 64) >> 7);
 }
 
 // The second pass: two spread rows blended by the row's weight.
-void blendRows(const std::uint16_t* upper, const std::uint16_t* lower, int weight, std::uint32_t* out,
-               int pixels) {
+void blendRows(const std::uint16_t* upper, const std::uint16_t* lower, int weight, std::uint32_t* out, int pixels)
+{
     auto* bytes = reinterpret_cast<std::uint8_t*>(out);
     const int channels = pixels * 4;
     const unsigned upperWeight = static_cast<unsigned>(WeightOne - weight) << 7;
@@ -87,7 +90,8 @@ void blendRows(const std::uint16_t* upper, const std::uint16_t* lower, int weigh
     for (; k + 16 <= channels; k += 16)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + k), _mm_packus_epi16(blend(k), blend(k + 8)));
 #endif
-    for (; k < channels; ++k) bytes[k] = static_cast<std::uint8_t>(blendChannel(upper[k], lower[k], upperWeight, lowerWeight));
+    for (; k < channels; ++k)
+        bytes[k] = static_cast<std::uint8_t>(blendChannel(upper[k], lower[k], upperWeight, lowerWeight));
 }
 
 #if defined(VANTAR_SCALE_AVX2)
@@ -97,32 +101,38 @@ void blendRows(const std::uint16_t* upper, const std::uint16_t* lower, int weigh
 
 // Two columns' texel pairs, widened to 16 bits and weighted: each 128-bit
 // lane holds one column's texel and next; their sum is the lane's low half.
-AVX2_CODE inline __m256i weightedPairs(const SurfaceScale& scale, const std::uint32_t* sourceRow, int at) {
-    __m128i pairs = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(sourceRow + scale.column[at])),
-                                       _mm_loadl_epi64(reinterpret_cast<const __m128i*>(sourceRow + scale.column[at + 1])));
+AVX2_CODE inline __m256i weightedPairs(const SurfaceScale& scale, const std::uint32_t* sourceRow, int at)
+{
+    __m128i pairs =
+        _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(sourceRow + scale.column[at])),
+                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(sourceRow + scale.column[at + 1])));
     __m256i weighted =
         _mm256_mullo_epi16(_mm256_cvtepu8_epi16(pairs),
                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(scale.columnWeights.data() + 8 * at)));
     return _mm256_add_epi16(weighted, _mm256_srli_si256(weighted, 8));
 }
 
-AVX2_CODE void spreadRowAvx2(const SurfaceScale& scale, const std::uint32_t* sourceRow, std::uint16_t* out) {
+AVX2_CODE void spreadRowAvx2(const SurfaceScale& scale, const std::uint32_t* sourceRow, std::uint16_t* out)
+{
     const std::uint16_t* weights = scale.columnWeights.data();
     int x = 0;
     for (; x + 4 <= scale.targetWidth; x += 4) {
         // Columns x, x + 2 | x + 1, x + 3, put in order.
-        __m256i four = _mm256_unpacklo_epi64(weightedPairs(scale, sourceRow, x), weightedPairs(scale, sourceRow, x + 2));
+        __m256i four =
+            _mm256_unpacklo_epi64(weightedPairs(scale, sourceRow, x), weightedPairs(scale, sourceRow, x + 2));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * x), _mm256_permute4x64_epi64(four, 0xD8));
     }
     for (; x < scale.targetWidth; ++x) {
         const auto* pair = reinterpret_cast<const std::uint8_t*>(sourceRow + scale.column[x]);
         for (int c = 0; c < 4; ++c)
-            out[4 * x + c] = static_cast<std::uint16_t>(pair[c] * weights[8 * x + c] + pair[c + 4] * weights[8 * x + 4 + c]);
+            out[4 * x + c] =
+                static_cast<std::uint16_t>(pair[c] * weights[8 * x + c] + pair[c + 4] * weights[8 * x + 4 + c]);
     }
 }
 
 AVX2_CODE inline __m256i blendSixteen(const std::uint16_t* upper, const std::uint16_t* lower, __m256i upperWeights,
-                                      __m256i lowerWeights) {
+                                      __m256i lowerWeights)
+{
     __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(upper));
     __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lower));
     __m256i sum = _mm256_add_epi16(_mm256_mulhi_epu16(a, upperWeights), _mm256_mulhi_epu16(b, lowerWeights));
@@ -130,7 +140,8 @@ AVX2_CODE inline __m256i blendSixteen(const std::uint16_t* upper, const std::uin
 }
 
 AVX2_CODE void blendRowsAvx2(const std::uint16_t* upper, const std::uint16_t* lower, int weight, std::uint32_t* out,
-                             int pixels) {
+                             int pixels)
+{
     auto* bytes = reinterpret_cast<std::uint8_t*>(out);
     const int channels = pixels * 4;
     const unsigned upperWeight = static_cast<unsigned>(WeightOne - weight) << 7;
@@ -144,14 +155,16 @@ AVX2_CODE void blendRowsAvx2(const std::uint16_t* upper, const std::uint16_t* lo
                                              blendSixteen(upper + k + 16, lower + k + 16, upperWeights, lowerWeights));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(bytes + k), _mm256_permute4x64_epi64(packed, 0xD8));
     }
-    for (; k < channels; ++k) bytes[k] = static_cast<std::uint8_t>(blendChannel(upper[k], lower[k], upperWeight, lowerWeight));
+    for (; k < channels; ++k)
+        bytes[k] = static_cast<std::uint8_t>(blendChannel(upper[k], lower[k], upperWeight, lowerWeight));
 }
 
 #endif
 
 }  // namespace
 
-void widenRgb565(const std::uint16_t* source, std::uint32_t* target, std::size_t pixels) {
+void widenRgb565(const std::uint16_t* source, std::uint32_t* target, std::size_t pixels)
+{
     std::size_t i = 0;
 #if defined(__SSE2__)
     // Eight pixels at a time, each channel in a 16-bit lane: its bits moved
@@ -162,10 +175,10 @@ void widenRgb565(const std::uint16_t* source, std::uint32_t* target, std::size_t
     for (; i + 8 <= pixels; i += 8) {
         const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
         const __m128i red = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(p, 8), redMask), _mm_srli_epi16(p, 13));
-        const __m128i green = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(p, 3), greenMask),
-                                           _mm_and_si128(_mm_srli_epi16(p, 9), greenLow));
-        const __m128i blue = _mm_or_si128(_mm_and_si128(_mm_slli_epi16(p, 3), redMask),
-                                          _mm_and_si128(_mm_srli_epi16(p, 2), blueLow));
+        const __m128i green =
+            _mm_or_si128(_mm_and_si128(_mm_srli_epi16(p, 3), greenMask), _mm_and_si128(_mm_srli_epi16(p, 9), greenLow));
+        const __m128i blue =
+            _mm_or_si128(_mm_and_si128(_mm_slli_epi16(p, 3), redMask), _mm_and_si128(_mm_srli_epi16(p, 2), blueLow));
         // Blue and green below, red and the opaque alpha above: 0xffRRGGBB.
         const __m128i blueGreen = _mm_or_si128(blue, _mm_slli_epi16(green, 8));
         const __m128i redAlpha = _mm_or_si128(red, opaque);
@@ -176,15 +189,16 @@ void widenRgb565(const std::uint16_t* source, std::uint32_t* target, std::size_t
     for (; i < pixels; ++i) {
         const std::uint32_t p = source[i];
         const std::uint32_t red = p >> 11, green = (p >> 5) & 0x3f, blue = p & 0x1f;
-        target[i] = 0xff000000u | ((red << 3 | red >> 2) << 16) | ((green << 2 | green >> 4) << 8) | (blue << 3 | blue >> 2);
+        target[i] =
+            0xff000000u | ((red << 3 | red >> 2) << 16) | ((green << 2 | green >> 4) << 8) | (blue << 3 | blue >> 2);
     }
 }
 
-bool prepareSurfaceScale(SurfaceScale* scale, int sourceWidth, int sourceHeight, int targetWidth,
-                         int targetHeight) {
+bool prepareSurfaceScale(SurfaceScale* scale, int sourceWidth, int sourceHeight, int targetWidth, int targetHeight)
+{
     if (sourceWidth < 2 || sourceHeight < 2 || targetWidth < 1 || targetHeight < 1) return false;
-    if (scale->sourceWidth == sourceWidth && scale->sourceHeight == sourceHeight &&
-        scale->targetWidth == targetWidth && scale->targetHeight == targetHeight)
+    if (scale->sourceWidth == sourceWidth && scale->sourceHeight == sourceHeight && scale->targetWidth == targetWidth &&
+        scale->targetHeight == targetHeight)
         return true;
 #if defined(VANTAR_SCALE_AVX2)
     scale->avx2 = __builtin_cpu_supports("avx2");
@@ -224,7 +238,8 @@ struct Source {
     const std::uint16_t* narrow;
 };
 
-const std::uint32_t* sourceRow(SurfaceScale* scale, int worker, Source source, int y) {
+const std::uint32_t* sourceRow(SurfaceScale* scale, int worker, Source source, int y)
+{
     const std::size_t offset = static_cast<std::size_t>(y) * scale->sourceWidth;
     if (source.wide) return source.wide + offset;
     std::vector<std::uint32_t>& row = scale->widened[worker];
@@ -234,7 +249,8 @@ const std::uint32_t* sourceRow(SurfaceScale* scale, int worker, Source source, i
 }
 
 void scaleRows(SurfaceScale* scale, int worker, Source source, std::uint32_t* target, int targetPitch, int firstRow,
-               int endRow) {
+               int endRow)
+{
     firstRow = std::max(firstRow, 0);
     endRow = std::min(endRow, scale->targetHeight);
     const std::size_t spreadSize = static_cast<std::size_t>(scale->targetWidth) * 4;
@@ -253,7 +269,7 @@ void scaleRows(SurfaceScale* scale, int worker, Source source, std::uint32_t* ta
             if (scale->avx2) spreadRowAvx2(*scale, row, spread[free]);
             else
 #endif
-            spreadRow(*scale, row, spread[free]);
+                spreadRow(*scale, row, spread[free]);
             spreadRows[free] = wanted;
         }
         const int top = spreadRows[0] == upper ? 0 : 1;
@@ -262,25 +278,28 @@ void scaleRows(SurfaceScale* scale, int worker, Source source, std::uint32_t* ta
         if (scale->avx2) blendRowsAvx2(spread[top], spread[1 - top], scale->rowWeight[y], out, scale->targetWidth);
         else
 #endif
-        blendRows(spread[top], spread[1 - top], scale->rowWeight[y], out, scale->targetWidth);
+            blendRows(spread[top], spread[1 - top], scale->rowWeight[y], out, scale->targetWidth);
     }
 }
 
 }  // namespace
 
 void scaleToSurfaceRows(SurfaceScale* scale, int worker, const std::uint32_t* source, std::uint32_t* target,
-                        int targetPitch, int firstRow, int endRow) {
+                        int targetPitch, int firstRow, int endRow)
+{
     scaleRows(scale, worker, Source{source, nullptr}, target, targetPitch, firstRow, endRow);
 }
 
 void scaleRgb565ToSurfaceRows(SurfaceScale* scale, int worker, const std::uint16_t* source, std::uint32_t* target,
-                              int targetPitch, int firstRow, int endRow) {
+                              int targetPitch, int firstRow, int endRow)
+{
     scaleRows(scale, worker, Source{nullptr, source}, target, targetPitch, firstRow, endRow);
 }
 
 namespace {
 
-void runSecondWorker(SurfaceScale* scale) {
+void runSecondWorker(SurfaceScale* scale)
+{
     std::unique_lock<std::mutex> held(scale->lock);
     for (;;) {
         scale->changed.wait(held, [scale] { return scale->jobWaiting || scale->stopping; });
@@ -294,7 +313,8 @@ void runSecondWorker(SurfaceScale* scale) {
     }
 }
 
-void scaleOnWorkers(SurfaceScale* scale, Source source, std::uint32_t* target, int targetPitch) {
+void scaleOnWorkers(SurfaceScale* scale, Source source, std::uint32_t* target, int targetPitch)
+{
     const int rows = scale->targetHeight;
     // Asked once, not at every picture: the count is a question to the system.
     if (scale->workerThreads == 0) scale->workerThreads = std::thread::hardware_concurrency() >= 2 ? 2 : 1;
@@ -322,15 +342,18 @@ void scaleOnWorkers(SurfaceScale* scale, Source source, std::uint32_t* target, i
 
 }  // namespace
 
-void scaleToSurface(SurfaceScale* scale, const std::uint32_t* source, std::uint32_t* target, int targetPitch) {
+void scaleToSurface(SurfaceScale* scale, const std::uint32_t* source, std::uint32_t* target, int targetPitch)
+{
     scaleOnWorkers(scale, Source{source, nullptr}, target, targetPitch);
 }
 
-void scaleRgb565ToSurface(SurfaceScale* scale, const std::uint16_t* source, std::uint32_t* target, int targetPitch) {
+void scaleRgb565ToSurface(SurfaceScale* scale, const std::uint16_t* source, std::uint32_t* target, int targetPitch)
+{
     scaleOnWorkers(scale, Source{nullptr, source}, target, targetPitch);
 }
 
-void stopSurfaceScale(SurfaceScale* scale) {
+void stopSurfaceScale(SurfaceScale* scale)
+{
     if (!scale->helper.joinable()) return;
     {
         std::lock_guard<std::mutex> held(scale->lock);

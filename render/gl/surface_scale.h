@@ -20,8 +20,8 @@ struct SurfaceScale {
     bool avx2 = false;  // both passes in 256-bit vectors, where the processor has them (the same pixels)
     std::vector<std::uint16_t> columnWeights;  // 256 - w four times, then w four times, a column
     std::vector<std::uint16_t> rowWeight;
-    std::vector<std::uint16_t> spread[2];     // each worker thread's two source rows spread to the target's width
-    std::vector<std::uint32_t> widened[2];    // each worker thread's 16-bit source row widened, before it is spread
+    std::vector<std::uint16_t> spread[2];   // each worker thread's two source rows spread to the target's width
+    std::vector<std::uint32_t> widened[2];  // each worker thread's 16-bit source row widened, before it is spread
 
     // The second worker thread: a thread of its own that scales the lower rows while
     // the caller scales the upper ones, where the machine has a second
@@ -42,8 +42,7 @@ struct SurfaceScale {
 void widenRgb565(const std::uint16_t* source, std::uint32_t* target, std::size_t pixels);
 
 // Sizes below 2 x 2 on either side are not scaled.
-bool prepareSurfaceScale(SurfaceScale* scale, int sourceWidth, int sourceHeight, int targetWidth,
-                         int targetHeight);
+bool prepareSurfaceScale(SurfaceScale* scale, int sourceWidth, int sourceHeight, int targetWidth, int targetHeight);
 
 // The scaled picture, on both worker threads; pixels are 32 bits with the
 // channels in any order, all four filtered alike. `source` holds its rows top first

@@ -5,7 +5,8 @@
 #include "render/gl/window_surface_own.h"
 
 WindowImageAnswer nextWindowImage(WindowSurface* surface, SDL_Window* window, bool sdlOnly, int width, int height,
-                                  WindowImage* image) {
+                                  WindowImage* image)
+{
     if (!sdlOnly) {
         if (!surface->ownTried) {
             surface->ownTried = true;
@@ -40,14 +41,14 @@ WindowImageAnswer nextWindowImage(WindowSurface* surface, SDL_Window* window, bo
     return WindowImageAnswer::Ready;
 }
 
-void showWindowImage(WindowSurface* surface, SDL_Window* window) {
-    if (surface->showsOwn)
-        showOwnWindowImage(surface->own);
-    else
-        SDL_UpdateWindowSurface(window);
+void showWindowImage(WindowSurface* surface, SDL_Window* window)
+{
+    if (surface->showsOwn) showOwnWindowImage(surface->own);
+    else SDL_UpdateWindowSurface(window);
 }
 
-bool readShownWindow(WindowSurface* surface, SDL_Window* window, ImageData* image) {
+bool readShownWindow(WindowSurface* surface, SDL_Window* window, ImageData* image)
+{
     if (surface->showsOwn) return readOwnWindow(surface->own, image);
     SDL_Surface* sdl = SDL_GetWindowSurface(window);
     if (sdl == nullptr) return false;
@@ -61,7 +62,8 @@ bool readShownWindow(WindowSurface* surface, SDL_Window* window, ImageData* imag
     return true;
 }
 
-void releaseWindowSurface(WindowSurface* surface) {
+void releaseWindowSurface(WindowSurface* surface)
+{
     if (surface->own != nullptr) closeOwnWindowImages(surface->own);
     surface->own = nullptr;
     surface->showsOwn = false;

@@ -48,7 +48,8 @@ Display* attaching = nullptr;
 bool attachRefused = false;
 int (*earlierHandler)(Display*, XErrorEvent*) = nullptr;
 
-int onAttachError(Display* display, XErrorEvent* error) {
+int onAttachError(Display* display, XErrorEvent* error)
+{
     if (display == attaching) {
         attachRefused = true;
         return 0;
@@ -56,7 +57,8 @@ int onAttachError(Display* display, XErrorEvent* error) {
     return earlierHandler != nullptr ? earlierHandler(display, error) : 0;
 }
 
-void takeCompletions(OwnWindowImages* own) {
+void takeCompletions(OwnWindowImages* own)
+{
     XEvent event;
     while (XCheckTypedEvent(own->display, own->completionType, &event)) {
         const auto* done = reinterpret_cast<const XShmCompletionEvent*>(&event);
@@ -68,7 +70,8 @@ void takeCompletions(OwnWindowImages* own) {
 // Until the server has copied the image: the completion events that came,
 // and only where it is still pending a round trip, after which the server
 // has done every put (one that failed sends no completion).
-void waitForCopy(OwnWindowImages* own, SharedImage* shared) {
+void waitForCopy(OwnWindowImages* own, SharedImage* shared)
+{
     if (!shared->pending) return;
     takeCompletions(own);
     if (!shared->pending) return;
@@ -77,7 +80,8 @@ void waitForCopy(OwnWindowImages* own, SharedImage* shared) {
     shared->pending = false;
 }
 
-void freeImage(OwnWindowImages* own, SharedImage* shared) {
+void freeImage(OwnWindowImages* own, SharedImage* shared)
+{
     if (shared->image == nullptr) return;
     waitForCopy(own, shared);
     XShmDetach(own->display, &shared->segment);
@@ -87,10 +91,10 @@ void freeImage(OwnWindowImages* own, SharedImage* shared) {
     *shared = SharedImage{};
 }
 
-bool makeImage(OwnWindowImages* own, SharedImage* shared, int width, int height) {
-    XImage* image =
-        XShmCreateImage(own->display, own->visual, static_cast<unsigned>(own->depth), ZPixmap, nullptr,
-                        &shared->segment, static_cast<unsigned>(width), static_cast<unsigned>(height));
+bool makeImage(OwnWindowImages* own, SharedImage* shared, int width, int height)
+{
+    XImage* image = XShmCreateImage(own->display, own->visual, static_cast<unsigned>(own->depth), ZPixmap, nullptr,
+                                    &shared->segment, static_cast<unsigned>(width), static_cast<unsigned>(height));
     if (image == nullptr) return false;
     if (image->bits_per_pixel != 32 || image->bytes_per_line % 4 != 0) {
         XDestroyImage(image);
@@ -132,7 +136,8 @@ bool makeImage(OwnWindowImages* own, SharedImage* shared, int width, int height)
 
 }  // namespace
 
-OwnWindowImages* openOwnWindowImages(SDL_Window* window) {
+OwnWindowImages* openOwnWindowImages(SDL_Window* window)
+{
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
@@ -141,7 +146,8 @@ OwnWindowImages* openOwnWindowImages(SDL_Window* window) {
     // Pixels as the scaler writes them, whatever the visual's class (the
     // GL visual may be DirectColor): the same test as SDL's surface passes.
     XWindowAttributes attributes;
-    const bool suits = XShmQueryExtension(display) && XGetWindowAttributes(display, info.info.x11.window, &attributes) &&
+    const bool suits = XShmQueryExtension(display) &&
+                       XGetWindowAttributes(display, info.info.x11.window, &attributes) &&
                        (attributes.depth == 24 || attributes.depth == 32) && attributes.visual->red_mask == 0xff0000u &&
                        attributes.visual->green_mask == 0xff00u && attributes.visual->blue_mask == 0xffu;
     if (!suits) {
@@ -160,7 +166,8 @@ OwnWindowImages* openOwnWindowImages(SDL_Window* window) {
     return own;
 }
 
-bool nextOwnWindowImage(OwnWindowImages* own, int width, int height, WindowImage* image) {
+bool nextOwnWindowImage(OwnWindowImages* own, int width, int height, WindowImage* image)
+{
     if (width <= 0 || height <= 0) return false;
     if (width != own->width || height != own->height) {
         for (SharedImage& shared : own->images) freeImage(own, &shared);
@@ -184,7 +191,8 @@ bool nextOwnWindowImage(OwnWindowImages* own, int width, int height, WindowImage
     return true;
 }
 
-void showOwnWindowImage(OwnWindowImages* own) {
+void showOwnWindowImage(OwnWindowImages* own)
+{
     if (own->last < 0) return;
     SharedImage& shared = own->images[own->last];
     XShmPutImage(own->display, own->window, own->gc, shared.image, 0, 0, 0, 0, static_cast<unsigned>(own->width),
@@ -197,7 +205,8 @@ void showOwnWindowImage(OwnWindowImages* own) {
     own->last = -1;
 }
 
-bool readOwnWindow(OwnWindowImages* own, ImageData* image) {
+bool readOwnWindow(OwnWindowImages* own, ImageData* image)
+{
     for (SharedImage& shared : own->images) waitForCopy(own, &shared);
     XImage* got = XGetImage(own->display, own->window, 0, 0, static_cast<unsigned>(own->width),
                             static_cast<unsigned>(own->height), AllPlanes, ZPixmap);
@@ -213,7 +222,8 @@ bool readOwnWindow(OwnWindowImages* own, ImageData* image) {
     return true;
 }
 
-void closeOwnWindowImages(OwnWindowImages* own) {
+void closeOwnWindowImages(OwnWindowImages* own)
+{
     for (SharedImage& shared : own->images) freeImage(own, &shared);
     XFreeGC(own->display, own->gc);
     XCloseDisplay(own->display);

@@ -2,7 +2,8 @@
 
 #include <cstdio>
 
-bool readFileBytes(const char* path, std::size_t limit, std::vector<std::uint8_t>* bytes) {
+bool readFileBytes(const char* path, std::size_t limit, std::vector<std::uint8_t>* bytes)
+{
     bytes->clear();
     if (!path) return false;
     std::FILE* file = std::fopen(path, "rb");

@@ -6,7 +6,8 @@
 
 HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice8* device, const char* file, std::uint32_t, std::uint32_t,
                                      std::uint32_t, std::uint32_t, D3DFORMAT, std::uint32_t, std::uint32_t,
-                                     std::uint32_t, D3DCOLOR, void*, void*, IDirect3DTexture8** texture) {
+                                     std::uint32_t, D3DCOLOR, void*, void*, IDirect3DTexture8** texture)
+{
     // Size, level count, format, pool and filters are the game's single
     // choice (own size, full chain, A8R8G8B8, linear): the backend builds
     // the chain with makeMipChain.
@@ -20,8 +21,9 @@ HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice8* device, const char* file,
     return result;
 }
 
-HRESULT D3DXLoadMeshFromX(const char* file, std::uint32_t, IDirect3DDevice8* device, void** adjacency,
-                          void** materials, std::uint32_t* materialCount, ID3DXMesh** mesh) {
+HRESULT D3DXLoadMeshFromX(const char* file, std::uint32_t, IDirect3DDevice8* device, void** adjacency, void** materials,
+                          std::uint32_t* materialCount, ID3DXMesh** mesh)
+{
     if (!mesh) return D3DERR_INVALIDCALL;
     *mesh = nullptr;
     if (adjacency) *adjacency = nullptr;
@@ -39,7 +41,8 @@ HRESULT D3DXLoadMeshFromX(const char* file, std::uint32_t, IDirect3DDevice8* dev
     return result;
 }
 
-HRESULT D3DXCreateFontIndirect(IDirect3DDevice8* device, const LOGFONT* description, ID3DXFont** font) {
+HRESULT D3DXCreateFontIndirect(IDirect3DDevice8* device, const LOGFONT* description, ID3DXFont** font)
+{
     if (!font) return D3DERR_INVALIDCALL;
     *font = nullptr;
     if (!device || !description) return D3DERR_INVALIDCALL;

@@ -22,7 +22,8 @@ std::uint32_t read32(const std::uint8_t* p) { return read16(p) | read16(p + 2) <
 
 // One channel of a bit-field pixel, scaled to eight bits; `fallback` when
 // the mask is empty.
-std::uint32_t channel(std::uint32_t pixel, std::uint32_t mask, std::uint32_t fallback) {
+std::uint32_t channel(std::uint32_t pixel, std::uint32_t mask, std::uint32_t fallback)
+{
     if (mask == 0) return fallback;
     unsigned shift = 0;
     while (!(mask >> shift & 1u)) ++shift;
@@ -45,7 +46,8 @@ struct BmpLayout {
     std::uint32_t pixelOffset = 0;
 };
 
-bool readLayout(const std::uint8_t* bytes, std::size_t size, BmpLayout* layout) {
+bool readLayout(const std::uint8_t* bytes, std::size_t size, BmpLayout* layout)
+{
     if (size < 26 || bytes[0] != 'B' || bytes[1] != 'M') return false;
     layout->pixelOffset = read32(bytes + 10);
     std::uint32_t headerSize = read32(bytes + 14);
@@ -89,7 +91,8 @@ bool readLayout(const std::uint8_t* bytes, std::size_t size, BmpLayout* layout) 
 
 }  // namespace
 
-bool decodeBmp(const std::uint8_t* bytes, std::size_t size, ImageData* image) {
+bool decodeBmp(const std::uint8_t* bytes, std::size_t size, ImageData* image)
+{
     *image = ImageData{};
     if (!bytes) return false;
     BmpLayout layout;
@@ -110,7 +113,8 @@ bool decodeBmp(const std::uint8_t* bytes, std::size_t size, ImageData* image) {
     if (indexed) {
         std::uint32_t entries = layout.paletteEntries ? layout.paletteEntries : (1u << bpp);
         if (entries > (1u << bpp)) return false;
-        std::uint64_t paletteEnd = std::uint64_t(layout.paletteOffset) + std::uint64_t(entries) * layout.paletteEntryBytes;
+        std::uint64_t paletteEnd =
+            std::uint64_t(layout.paletteOffset) + std::uint64_t(entries) * layout.paletteEntryBytes;
         if (paletteEnd > size) return false;
         for (std::uint32_t i = 0; i < 256; ++i) palette[i] = 0xff000000u;
         for (std::uint32_t i = 0; i < entries; ++i) {
@@ -158,18 +162,19 @@ bool decodeBmp(const std::uint8_t* bytes, std::size_t size, ImageData* image) {
     return true;
 }
 
-bool loadBmpFile(const char* path, ImageData* image) {
+bool loadBmpFile(const char* path, ImageData* image)
+{
     *image = ImageData{};
     std::vector<std::uint8_t> bytes;
     if (!readFileBytes(path, maxBmpFileBytes, &bytes)) return false;
     return decodeBmp(bytes.data(), bytes.size(), image);
 }
 
-std::vector<ImageData> makeMipChain(const ImageData& image) {
+std::vector<ImageData> makeMipChain(const ImageData& image)
+{
     std::vector<ImageData> chain;
     chain.reserve(32);  // more levels than any 32-bit size has: `above` stays valid
-    if (image.width == 0 || image.height == 0 ||
-        image.pixels.size() != std::size_t(image.width) * image.height)
+    if (image.width == 0 || image.height == 0 || image.pixels.size() != std::size_t(image.width) * image.height)
         return chain;
     const ImageData* above = &image;
     while (above->width > 1 || above->height > 1) {

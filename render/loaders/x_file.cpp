@@ -15,11 +15,11 @@ namespace {
 
 // Limits far above the game's meshes, so that a hostile count is refused
 // before anything is allocated for it.
-constexpr std::uint32_t maxVertices = 1u << 20;     // per mesh and merged
-constexpr std::uint32_t maxFaces = 1u << 20;        // per mesh
-constexpr std::uint32_t maxCorners = 64;            // per face
-constexpr std::uint32_t maxIndices = 3u << 21;      // merged triangles x 3
-constexpr std::uint32_t maxMaterials = 1024;        // merged
+constexpr std::uint32_t maxVertices = 1u << 20;  // per mesh and merged
+constexpr std::uint32_t maxFaces = 1u << 20;     // per mesh
+constexpr std::uint32_t maxCorners = 64;         // per face
+constexpr std::uint32_t maxIndices = 3u << 21;   // merged triangles x 3
+constexpr std::uint32_t maxMaterials = 1024;     // merged
 constexpr int maxFrameDepth = 64;
 constexpr std::size_t maxXFileBytes = 64u * 1024u * 1024u;
 
@@ -29,12 +29,14 @@ struct Token {
     TokenKind kind = TokenKind::End;
     const char* text = nullptr;
     std::size_t length = 0;
-    bool is(const char* name) const {
+    bool is(const char* name) const
+    {
         return kind == TokenKind::Name && length == std::strlen(name) && std::memcmp(text, name, length) == 0;
     }
 };
 
-bool isDelimiter(char c) {
+bool isDelimiter(char c)
+{
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v' || c == '{' || c == '}' ||
            c == ';' || c == ',' || c == '"' || c == '<' || c == '>' || c == '#' || c == '/' || c == '\0';
 }
@@ -44,10 +46,11 @@ struct Reader {
     const char* end;
 };
 
-Token nextToken(Reader& r) {
+Token nextToken(Reader& r)
+{
     for (;;) {
-        while (r.at < r.end && (*r.at == ' ' || *r.at == '\t' || *r.at == '\r' || *r.at == '\n' || *r.at == '\f' ||
-                                *r.at == '\v'))
+        while (r.at < r.end &&
+               (*r.at == ' ' || *r.at == '\t' || *r.at == '\r' || *r.at == '\n' || *r.at == '\f' || *r.at == '\v'))
             ++r.at;
         if (r.at == r.end) return {};
         bool comment = *r.at == '#' || (*r.at == '/' && r.end - r.at > 1 && r.at[1] == '/');
@@ -92,7 +95,8 @@ struct Parser {
     std::uint32_t meshCount = 0;
 
     Token next() { return nextToken(reader); }
-    Token peek() {
+    Token peek()
+    {
         Reader saved = reader;
         Token t = nextToken(reader);
         reader = saved;
@@ -102,12 +106,14 @@ struct Parser {
 
     // The next value, past any separators. Numbers are single precision and
     // finite, counts whole and unsigned.
-    bool valueToken(Token* t) {
+    bool valueToken(Token* t)
+    {
         do *t = next();
         while (t->kind == TokenKind::Separator);
         return t->kind == TokenKind::Name;
     }
-    bool readFloat(float* value) {
+    bool readFloat(float* value)
+    {
         Token t;
         if (!valueToken(&t)) return false;
         const char* first = t.text;
@@ -129,25 +135,29 @@ struct Parser {
         return error == std::errc() && stop == last && std::isfinite(*value);
 #endif
     }
-    bool readCount(std::uint32_t* value) {
+    bool readCount(std::uint32_t* value)
+    {
         Token t;
         if (!valueToken(&t)) return false;
         auto [stop, error] = std::from_chars(t.text, t.text + t.length, *value);
         return error == std::errc() && stop == t.text + t.length;
     }
     // A count of items that each take at least one byte of what is left.
-    bool readCountUpTo(std::uint32_t limit, std::uint32_t* value) {
+    bool readCountUpTo(std::uint32_t limit, std::uint32_t* value)
+    {
         return readCount(value) && *value <= limit && *value <= remaining();
     }
     // The rest of a data object: optional separators, then its brace.
-    bool closeObject() {
+    bool closeObject()
+    {
         Token t;
         do t = next();
         while (t.kind == TokenKind::Separator);
         return t.kind == TokenKind::Close;
     }
     // After an object's type: an optional name, its brace, an optional GUID.
-    bool openObject() {
+    bool openObject()
+    {
         Token t = next();
         if (t.kind == TokenKind::Name) t = next();
         if (t.kind != TokenKind::Open) return false;
@@ -155,7 +165,8 @@ struct Parser {
         return true;
     }
     // Skips to the brace closing one already opened.
-    bool skipBody() {
+    bool skipBody()
+    {
         for (std::size_t depth = 1;;) {
             Token t = next();
             if (t.kind == TokenKind::End || t.kind == TokenKind::Bad) return false;
@@ -163,7 +174,8 @@ struct Parser {
             if (t.kind == TokenKind::Close && --depth == 0) return true;
         }
     }
-    static bool isTypeName(const Token& t) {
+    static bool isTypeName(const Token& t)
+    {
         if (t.kind != TokenKind::Name) return false;
         char c = t.text[0];
         return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
@@ -176,7 +188,7 @@ struct Parser {
 };
 
 struct RawMesh {
-    std::vector<float> positions;  // three a vertex
+    std::vector<float> positions;                    // three a vertex
     std::vector<std::uint32_t> faceStarts, corners;  // face f has corners [faceStarts[f], faceStarts[f + 1])
     std::vector<float> normals;
     std::vector<std::uint32_t> normalCorners;  // parallel to corners, when normals are given
@@ -185,7 +197,8 @@ struct RawMesh {
     std::vector<std::uint32_t> faceMaterials;
 };
 
-bool Parser::parseTopLevel() {
+bool Parser::parseTopLevel()
+{
     for (;;) {
         Token t = next();
         if (t.kind == TokenKind::End) return meshCount > 0;
@@ -201,7 +214,8 @@ bool Parser::parseTopLevel() {
     }
 }
 
-bool Parser::parseFrame(int depth) {
+bool Parser::parseFrame(int depth)
+{
     if (depth > maxFrameDepth) return false;
     const std::size_t firstVertex = out->vertices.size();
     Matrix local{};
@@ -240,7 +254,8 @@ bool Parser::parseFrame(int depth) {
     return true;
 }
 
-void Parser::transformSince(std::size_t firstVertex, const Matrix& local) {
+void Parser::transformSince(std::size_t firstVertex, const Matrix& local)
+{
     const auto& m = local.m;
     // Normals go through the cofactor matrix (the inverse transpose times the
     // determinant), turned round when the determinant is negative, then
@@ -272,7 +287,8 @@ void Parser::transformSince(std::size_t firstVertex, const Matrix& local) {
     }
 }
 
-bool Parser::parseMesh() {
+bool Parser::parseMesh()
+{
     RawMesh mesh;
     std::uint32_t vertexCount, faceCount;
     if (!readCountUpTo(maxVertices, &vertexCount) || vertexCount == 0) return false;
@@ -398,7 +414,8 @@ bool Parser::parseMesh() {
         v.x = mesh.positions[3 * std::size_t(position)];
         v.y = mesh.positions[3 * std::size_t(position) + 1];
         v.z = mesh.positions[3 * std::size_t(position) + 2];
-        const float* n = haveNormals ? &mesh.normals[3 * std::size_t(normal)] : &faceNormalSums[3 * std::size_t(position)];
+        const float* n =
+            haveNormals ? &mesh.normals[3 * std::size_t(normal)] : &faceNormalSums[3 * std::size_t(position)];
         float length = sqrtf(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
         if (length > 0.0f && std::isfinite(length)) {
             v.nx = n[0] / length, v.ny = n[1] / length, v.nz = n[2] / length;
@@ -431,7 +448,8 @@ bool Parser::parseMesh() {
     return true;
 }
 
-bool hasTextHeader(const char* text, std::size_t size) {
+bool hasTextHeader(const char* text, std::size_t size)
+{
     if (size < 16 || std::memcmp(text, "xof ", 4) != 0) return false;
     for (int i = 4; i < 8; ++i)
         if (text[i] < '0' || text[i] > '9') return false;
@@ -441,7 +459,8 @@ bool hasTextHeader(const char* text, std::size_t size) {
 
 }  // namespace
 
-bool parseXFile(const char* text, std::size_t size, MeshData* mesh) {
+bool parseXFile(const char* text, std::size_t size, MeshData* mesh)
+{
     *mesh = MeshData{};
     if (!text || !hasTextHeader(text, size)) return false;
     Parser parser{{text + 16, text + size}, mesh, {}};
@@ -457,7 +476,8 @@ bool parseXFile(const char* text, std::size_t size, MeshData* mesh) {
     return true;
 }
 
-bool loadXFile(const char* path, MeshData* mesh) {
+bool loadXFile(const char* path, MeshData* mesh)
+{
     *mesh = MeshData{};
     std::vector<std::uint8_t> bytes;
     if (!readFileBytes(path, maxXFileBytes, &bytes)) return false;

@@ -17,26 +17,29 @@ namespace {
 
 std::vector<GraphicsCall> calls;
 
-GraphicsCall& record(const char* name, int target, std::vector<double> numbers = {}) {
+GraphicsCall& record(const char* name, int target, std::vector<double> numbers = {})
+{
     calls.push_back(GraphicsCall{name, target, std::move(numbers), {}, D3D_OK});
     return calls.back();
 }
 
-HRESULT answer(GraphicsCall& call, HRESULT result) {
+HRESULT answer(GraphicsCall& call, HRESULT result)
+{
     call.result = result;
     return result;
 }
 
-void addPresentParameters(std::vector<double>& numbers, const D3DPRESENT_PARAMETERS& p) {
+void addPresentParameters(std::vector<double>& numbers, const D3DPRESENT_PARAMETERS& p)
+{
     numbers.insert(numbers.end(),
                    {double(p.BackBufferWidth), double(p.BackBufferHeight), double(p.BackBufferFormat),
-                    double(p.BackBufferCount), double(p.MultiSampleType), double(p.SwapEffect),
-                    double(p.hDeviceWindow), double(p.Windowed), double(p.EnableAutoDepthStencil),
-                    double(p.AutoDepthStencilFormat), double(p.Flags), double(p.FullScreen_RefreshRateInHz),
-                    double(p.FullScreen_PresentationInterval)});
+                    double(p.BackBufferCount), double(p.MultiSampleType), double(p.SwapEffect), double(p.hDeviceWindow),
+                    double(p.Windowed), double(p.EnableAutoDepthStencil), double(p.AutoDepthStencilFormat),
+                    double(p.Flags), double(p.FullScreen_RefreshRateInHz), double(p.FullScreen_PresentationInterval)});
 }
 
-void addColour(std::vector<double>& numbers, const D3DCOLORVALUE& c) {
+void addColour(std::vector<double>& numbers, const D3DCOLORVALUE& c)
+{
     numbers.insert(numbers.end(), {c.r, c.g, c.b, c.a});
 }
 
@@ -49,12 +52,14 @@ struct Recorded : Interface {
     long count = 1;
     const char* kind = "";
 
-    unsigned long AddRef() override {
+    unsigned long AddRef() override
+    {
         ++count;
         record("AddRef", id, {double(count)});
         return static_cast<unsigned long>(count);
     }
-    unsigned long Release() override {
+    unsigned long Release() override
+    {
         --count;
         record("Release", id, {double(count)});
         return count > 0 ? static_cast<unsigned long>(count) : 0;
@@ -79,7 +84,8 @@ struct HolderOf : Holder {
 std::deque<std::unique_ptr<Holder>> objects;
 
 template <typename Object>
-Object* make() {
+Object* make()
+{
     auto* object = new Object();
     objects.push_back(std::make_unique<HolderOf<Object>>(object));
     object->id = static_cast<int>(objects.size());
@@ -89,18 +95,22 @@ Object* make() {
 struct RecordedTexture : Recorded<IDirect3DTexture8> {};
 
 struct RecordedMesh : Recorded<ID3DXMesh> {
-    HRESULT DrawSubset(std::uint32_t subset) override { return answer(record("DrawSubset", id, {double(subset)}), D3D_OK); }
+    HRESULT DrawSubset(std::uint32_t subset) override
+    {
+        return answer(record("DrawSubset", id, {double(subset)}), D3D_OK);
+    }
 };
 
 struct RecordedFont : Recorded<ID3DXFont> {
     std::int32_t height = 0;
     std::int32_t DrawTextA(const char* text, std::int32_t count, const RECT* rect, std::uint32_t format,
-                           D3DCOLOR colour) override {
+                           D3DCOLOR colour) override
+    {
         std::vector<double> numbers{double(count), rect ? 1.0 : 0.0};
         if (rect)
-            numbers.insert(numbers.end(), {double(rect->left), double(rect->top), double(rect->right), double(rect->bottom)});
-        else
-            numbers.insert(numbers.end(), {0, 0, 0, 0});
+            numbers.insert(numbers.end(),
+                           {double(rect->left), double(rect->top), double(rect->right), double(rect->bottom)});
+        else numbers.insert(numbers.end(), {0, 0, 0, 0});
         numbers.insert(numbers.end(), {double(format), double(colour)});
         GraphicsCall& call = record("DrawTextA", id, std::move(numbers));
         if (text) {
@@ -116,42 +126,49 @@ struct RecordedDevice : Recorded<IDirect3DDevice8> {
     std::uint32_t vertexFormat = 0;
 
     HRESULT Clear(std::uint32_t rectCount, const RECT* rects, std::uint32_t flags, D3DCOLOR colour, float z,
-                  std::uint32_t stencil) override {
-        return answer(record("Clear", id, {double(rectCount), rects ? 1.0 : 0.0, double(flags), double(colour), z, double(stencil)}), D3D_OK);
+                  std::uint32_t stencil) override
+    {
+        return answer(record("Clear", id,
+                             {double(rectCount), rects ? 1.0 : 0.0, double(flags), double(colour), z, double(stencil)}),
+                      D3D_OK);
     }
     HRESULT BeginScene() override { return answer(record("BeginScene", id), D3D_OK); }
     HRESULT EndScene() override { return answer(record("EndScene", id), D3D_OK); }
-    HRESULT Present(const RECT* source, const RECT* destination, WindowHandle window,
-                    const void* dirtyRegion) override {
+    HRESULT Present(const RECT* source, const RECT* destination, WindowHandle window, const void* dirtyRegion) override
+    {
         std::vector<double> numbers{source ? 1.0 : 0.0, destination ? 1.0 : 0.0};
         if (destination)
             numbers.insert(numbers.end(), {double(destination->left), double(destination->top),
                                            double(destination->right), double(destination->bottom)});
-        else
-            numbers.insert(numbers.end(), {0, 0, 0, 0});
+        else numbers.insert(numbers.end(), {0, 0, 0, 0});
         numbers.insert(numbers.end(), {double(window), dirtyRegion ? 1.0 : 0.0});
         return answer(record("Present", id, std::move(numbers)), recordingControls.presentResult);
     }
-    HRESULT Reset(D3DPRESENT_PARAMETERS* parameters) override {
+    HRESULT Reset(D3DPRESENT_PARAMETERS* parameters) override
+    {
         std::vector<double> numbers;
         if (parameters) addPresentParameters(numbers, *parameters);
         return answer(record("Reset", id, std::move(numbers)),
                       parameters ? recordingControls.resetResult : D3DERR_INVALIDCALL);
     }
-    HRESULT SetRenderState(D3DRENDERSTATETYPE state, std::uint32_t value) override {
+    HRESULT SetRenderState(D3DRENDERSTATETYPE state, std::uint32_t value) override
+    {
         return answer(record("SetRenderState", id, {double(state), double(value)}), D3D_OK);
     }
-    HRESULT SetTextureStageState(std::uint32_t stage, D3DTEXTURESTAGESTATETYPE type, std::uint32_t value) override {
+    HRESULT SetTextureStageState(std::uint32_t stage, D3DTEXTURESTAGESTATETYPE type, std::uint32_t value) override
+    {
         return answer(record("SetTextureStageState", id, {double(stage), double(type), double(value)}), D3D_OK);
     }
-    HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) override {
+    HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) override
+    {
         std::vector<double> numbers{double(state)};
         if (matrix)
             for (const auto& row : matrix->m)
                 for (float cell : row) numbers.push_back(cell);
         return answer(record("SetTransform", id, std::move(numbers)), matrix ? D3D_OK : D3DERR_INVALIDCALL);
     }
-    HRESULT SetMaterial(const D3DMATERIAL8* material) override {
+    HRESULT SetMaterial(const D3DMATERIAL8* material) override
+    {
         std::vector<double> numbers;
         if (material) {
             addColour(numbers, material->Diffuse);
@@ -162,7 +179,8 @@ struct RecordedDevice : Recorded<IDirect3DDevice8> {
         }
         return answer(record("SetMaterial", id, std::move(numbers)), material ? D3D_OK : D3DERR_INVALIDCALL);
     }
-    HRESULT SetLight(std::uint32_t index, const D3DLIGHT8* light) override {
+    HRESULT SetLight(std::uint32_t index, const D3DLIGHT8* light) override
+    {
         std::vector<double> numbers{double(index)};
         if (light) {
             numbers.push_back(light->Type);
@@ -176,22 +194,26 @@ struct RecordedDevice : Recorded<IDirect3DDevice8> {
         }
         return answer(record("SetLight", id, std::move(numbers)), light ? D3D_OK : D3DERR_INVALIDCALL);
     }
-    HRESULT LightEnable(std::uint32_t index, std::int32_t enable) override {
+    HRESULT LightEnable(std::uint32_t index, std::int32_t enable) override
+    {
         return answer(record("LightEnable", id, {double(index), double(enable)}), D3D_OK);
     }
-    HRESULT SetTexture(std::uint32_t stage, IDirect3DTexture8* texture) override {
+    HRESULT SetTexture(std::uint32_t stage, IDirect3DTexture8* texture) override
+    {
         return answer(record("SetTexture", id, {double(stage), double(recordedObjectId(texture))}), D3D_OK);
     }
-    HRESULT SetVertexShader(std::uint32_t fvf) override {
+    HRESULT SetVertexShader(std::uint32_t fvf) override
+    {
         vertexFormat = fvf;
         return answer(record("SetVertexShader", id, {double(fvf)}), D3D_OK);
     }
     HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, std::uint32_t primitiveCount, const void* vertices,
-                            std::uint32_t stride) override {
+                            std::uint32_t stride) override
+    {
         std::vector<double> numbers{double(type), double(primitiveCount), double(stride)};
-        std::uint32_t vertexCount = type == D3DPT_TRIANGLEFAN ? primitiveCount + 2
+        std::uint32_t vertexCount = type == D3DPT_TRIANGLEFAN    ? primitiveCount + 2
                                     : type == D3DPT_TRIANGLELIST ? primitiveCount * 3
-                                                                  : 0;
+                                                                 : 0;
         // Which fields of a vertex are floats, in the current format's layout.
         const char* layout = vertexFormat == (D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1)      ? "fffuff"
                              : vertexFormat == (D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1) ? "ffffuff"
@@ -216,7 +238,8 @@ struct RecordedDevice : Recorded<IDirect3DDevice8> {
         return answer(record("DrawPrimitiveUP", id, std::move(numbers)), vertices ? D3D_OK : D3DERR_INVALIDCALL);
     }
 
-    HRESULT createTextureFromImage(const ImageData& image, IDirect3DTexture8** texture) override {
+    HRESULT createTextureFromImage(const ImageData& image, IDirect3DTexture8** texture) override
+    {
         GraphicsCall& call = record("createTextureFromImage", id, {double(image.width), double(image.height)});
         if (recordingControls.textureCreationFails) {
             *texture = nullptr;
@@ -228,9 +251,10 @@ struct RecordedDevice : Recorded<IDirect3DDevice8> {
         call.numbers.push_back(made->id);
         return answer(call, D3D_OK);
     }
-    HRESULT createMesh(const MeshData& mesh, ID3DXMesh** result) override {
-        GraphicsCall& call = record("createMesh", id, {double(mesh.vertices.size()), double(mesh.indices.size()),
-                                                       double(mesh.materialCount)});
+    HRESULT createMesh(const MeshData& mesh, ID3DXMesh** result) override
+    {
+        GraphicsCall& call = record(
+            "createMesh", id, {double(mesh.vertices.size()), double(mesh.indices.size()), double(mesh.materialCount)});
         if (recordingControls.meshCreationFails) {
             *result = nullptr;
             call.numbers.push_back(0);
@@ -241,13 +265,13 @@ struct RecordedDevice : Recorded<IDirect3DDevice8> {
         call.numbers.push_back(made->id);
         return answer(call, D3D_OK);
     }
-    HRESULT createFont(const LOGFONT& d, ID3DXFont** font) override {
+    HRESULT createFont(const LOGFONT& d, ID3DXFont** font) override
+    {
         GraphicsCall& call = record(
             "createFont", id,
-            {double(d.lfHeight), double(d.lfWidth), double(d.lfEscapement), double(d.lfOrientation),
-             double(d.lfWeight), double(d.lfItalic), double(d.lfUnderline), double(d.lfStrikeOut),
-             double(d.lfCharSet), double(d.lfOutPrecision), double(d.lfClipPrecision), double(d.lfQuality),
-             double(d.lfPitchAndFamily)});
+            {double(d.lfHeight), double(d.lfWidth), double(d.lfEscapement), double(d.lfOrientation), double(d.lfWeight),
+             double(d.lfItalic), double(d.lfUnderline), double(d.lfStrikeOut), double(d.lfCharSet),
+             double(d.lfOutPrecision), double(d.lfClipPrecision), double(d.lfQuality), double(d.lfPitchAndFamily)});
         call.text.assign(d.lfFaceName, sizeof d.lfFaceName);
         if (recordingControls.fontCreationFails) {
             *font = nullptr;
@@ -263,14 +287,16 @@ struct RecordedDevice : Recorded<IDirect3DDevice8> {
 };
 
 struct RecordedDirect3D : Recorded<IDirect3D8> {
-    HRESULT GetAdapterDisplayMode(unsigned adapter, D3DDISPLAYMODE* mode) override {
+    HRESULT GetAdapterDisplayMode(unsigned adapter, D3DDISPLAYMODE* mode) override
+    {
         GraphicsCall& call = record("GetAdapterDisplayMode", id, {double(adapter)});
         if (!mode || adapter != D3DADAPTER_DEFAULT) return answer(call, D3DERR_INVALIDCALL);
         *mode = D3DDISPLAYMODE{800, 600, 60, recordingControls.desktopFormat};
         return answer(call, D3D_OK);
     }
     HRESULT CreateDevice(unsigned adapter, D3DDEVTYPE type, WindowHandle focusWindow, std::uint32_t behaviour,
-                         D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice8** device) override {
+                         D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice8** device) override
+    {
         std::vector<double> numbers{double(adapter), double(type), double(focusWindow), double(behaviour)};
         if (parameters) addPresentParameters(numbers, *parameters);
         record("CreateDevice", id, std::move(numbers));
@@ -291,7 +317,8 @@ struct RecordedDirect3D : Recorded<IDirect3D8> {
 
 }  // namespace
 
-IDirect3D8* Direct3DCreate8(unsigned sdkVersion) {
+IDirect3D8* Direct3DCreate8(unsigned sdkVersion)
+{
     GraphicsCall& call = record("Direct3DCreate8", 0, {double(sdkVersion)});
     if (recordingControls.direct3dCreateFails || sdkVersion != D3D_SDK_VERSION) {
         call.result = E_FAIL;
@@ -300,7 +327,8 @@ IDirect3D8* Direct3DCreate8(unsigned sdkVersion) {
     return make<RecordedDirect3D>();
 }
 
-void resetRecording() {
+void resetRecording()
+{
     calls.clear();
     objects.clear();
     recordingControls = RecordingControls{};
@@ -313,14 +341,16 @@ void clearRecordedCalls() { calls.clear(); }
 
 const std::vector<GraphicsCall>& recordedCalls() { return calls; }
 
-int recordedObjectId(const void* object) {
+int recordedObjectId(const void* object)
+{
     if (!object) return 0;
     for (std::size_t i = 0; i < objects.size(); ++i)
         if (objects[i]->address() == object) return static_cast<int>(i + 1);
     return 0;
 }
 
-int liveRecordedObjects() {
+int liveRecordedObjects()
+{
     int live = 0;
     for (const auto& holder : objects)
         if (holder->references() > 0) ++live;

@@ -80,7 +80,8 @@ TEST_F(GameJournalTest, ReplayTakesTheSeedAndTicksFromTheJournalThenEndsTheLoop)
         TearDown();
         SetUp();
         JournalOptions options{};
-        const std::string journal = write("replay.journal", "vantar-journal 1 seed 3\n410 300 1\n400 300 0\n\n400 300 0\n");
+        const std::string journal =
+            write("replay.journal", "vantar-journal 1 seed 3\n410 300 1\n400 300 0\n\n400 300 0\n");
         options.replayPath = journal.c_str();
         ASSERT_EQ(openGameJournal(options), 0);
         startGame();
@@ -109,8 +110,8 @@ TEST_F(GameJournalTest, AJournalOfTwoPlayersReplaysAsVantarSimPlaysItAndRecordsA
 {
     std::string text = "vantar-journal 2 seed 11 players 2\n";
     for (int t = 0; t < 120; ++t)
-        text += std::to_string(380 + t % 41) + " 300 0 " + std::to_string(420 - t % 37) + " " + std::to_string(290 + t % 21) +
-                " 0\n";
+        text += std::to_string(380 + t % 41) + " 300 0 " + std::to_string(420 - t % 37) + " " +
+                std::to_string(290 + t % 21) + " 0\n";
     const std::string journal = write("two.journal", text);
     const std::string again = dir + "/again.journal";
     const std::string trace = dir + "/two.trace";
@@ -162,7 +163,8 @@ TEST_F(GameJournalTest, RecordingJournalsWhatEachTickReadAndTheTraceFollows)
     }
     ASSERT_TRUE(closeGameJournal());
     const std::string recorded = contents(journal);
-    EXPECT_TRUE(std::regex_match(recorded, std::regex("vantar-journal 1 seed [0-9]+\n420 280 1\n400 300 2\n-7 2000 16\n")))
+    EXPECT_TRUE(
+        std::regex_match(recorded, std::regex("vantar-journal 1 seed [0-9]+\n420 280 1\n400 300 2\n-7 2000 16\n")))
         << recorded;
     // Three state lines, the last one the game's state now, after tick 2.
     const std::string traced = contents(trace);
@@ -183,7 +185,7 @@ void pausedForTwoSeconds()
     std::stringstream text;
     text << in.rdbuf();
     journalAtEachWait.push_back(text.str());
-    scripted.clock += 1000;  // a second a wait
+    scripted.clock += 1000;                    // a second a wait
     if (scripted.waitCount == 2) running = 0;  // then the window goes
 }
 
@@ -238,9 +240,9 @@ TEST_F(GameJournalTest, AReplayWithoutEndIsRefusedAfterADayOfTicks)
     alarm(60);
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(openGameJournal(options), 2);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "vantar: " + path + ": line " + std::to_string(DayOfTicks + 2) + ": more than " +
-                  std::to_string(DayOfTicks) + " ticks, a day of play\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "vantar: " + path + ": line " + std::to_string(DayOfTicks + 2) +
+                                                            ": more than " + std::to_string(DayOfTicks) +
+                                                            " ticks, a day of play\n");
     alarm(0);
     writer.join();
     close(ends[0]);

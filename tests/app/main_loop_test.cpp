@@ -98,7 +98,9 @@ TEST_F(MainLoopTest, StartUpNamesEachDataFileItGoesOnWithout)
          "vantar: cannot read data/fonts/test.ttf: the texts stay invisible\n"
          "vantar: cannot read data/kago.wav: the goals make no sound\n"},
         // Without sound the wave files are never read: nothing to tell.
-        {"silent anyway", {"./data/kako.wav", "./data/ground.bmp"}, false,
+        {"silent anyway",
+         {"./data/kako.wav", "./data/ground.bmp"},
+         false,
          "vantar: cannot read data/ground.bmp: the ground is drawn without its texture\n"},
     };
     // Where standard error is not seen, the same lines once more, together.
@@ -170,16 +172,16 @@ TEST_F(MainLoopTest, FirstTickDoesNotWaitAndPublishesOneFramePerSecond)
 TEST_F(MainLoopTest, FrameSlotIsTwentyMillisecondsAcrossTheWrap)
 {
     struct Case {
-        std::uint32_t lastFrame, clock;  // clock: the first reading of the wait
+        std::uint32_t lastFrame, clock;   // clock: the first reading of the wait
         std::uint32_t expectedLastFrame;  // the reading after the one that ended it
     };
     const Case cases[] = {
-        {1000u, 1000u, 1021u},                // a whole slot to wait
-        {1000u, 1015u, 1021u},                // part of one
-        {1000u, 1020u, 1021u},                // just over: no wait
-        {0xFFFFFFF0u, 0xFFFFFFF0u, 0x5u},      // the slot ends past the wrap
-        {0xFFFFFFFFu, 0x10u, 0x14u},           // 17 ms already gone across it
-        {0u, 0x12345678u, 0x12345679u},        // the first frame of a run
+        {1000u, 1000u, 1021u},             // a whole slot to wait
+        {1000u, 1015u, 1021u},             // part of one
+        {1000u, 1020u, 1021u},             // just over: no wait
+        {0xFFFFFFF0u, 0xFFFFFFF0u, 0x5u},  // the slot ends past the wrap
+        {0xFFFFFFFFu, 0x10u, 0x14u},       // 17 ms already gone across it
+        {0u, 0x12345678u, 0x12345679u},    // the first frame of a run
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lastFrame);
@@ -323,8 +325,7 @@ void inTheBackgroundForAWhile()
         scripted.foreground = scriptedWindow();
         scripted.keys[VK_ESCAPE] = 0x80;
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -375,10 +376,15 @@ TEST_F(MainLoopTest, ExitStatusOfEachEnding)
     };
     const Case cases[] = {
         {"normal end", false, false, 1, 0, {}, true, nullptr},
-        {"no window class", true, false, 1, 1,
+        {"no window class",
+         true,
+         false,
+         1,
+         1,
          {"ERROR|no display to open: the game needs a desktop session (X11 or Wayland); set DISPLAY to one, use ssh "
           "-X over ssh, or run xvfb-run vantar for a virtual screen"},
-         false, nullptr},
+         false,
+         nullptr},
         {"no window", false, true, 1, 1, {"ERROR|cannot create the game window"}, false, nullptr},
         {"no graphics", false, false, 0, 1, {}, false, nullptr},  // initGraphics shows its own box
         {"asked to end at the prompt", false, false, 1, 1, {}, false, "SIGHUP"},

@@ -11,8 +11,7 @@
 ShellFakes shellFakes;
 GraphicsResources graphics;
 SoundLibrary soundLibrary;
-const char* const textureFiles[4] = {"./data/field.bmp", "./data/racket.bmp", "./data/disk.bmp",
-                                     "./data/ground.bmp"};
+const char* const textureFiles[4] = {"./data/field.bmp", "./data/racket.bmp", "./data/disk.bmp", "./data/ground.bmp"};
 
 namespace {
 
@@ -48,7 +47,8 @@ int initGraphics(WindowHandle, std::int32_t)
 {
     record("initGraphics");
     if (!shellFakes.initGraphicsResult) return 0;
-    for (int slot = 0; slot < 4; ++slot) graphics.textures[slot] = readable(textureFiles[slot]) ? &fakeTexture : nullptr;
+    for (int slot = 0; slot < 4; ++slot)
+        graphics.textures[slot] = readable(textureFiles[slot]) ? &fakeTexture : nullptr;
     return 1;
 }
 

@@ -7,11 +7,11 @@
 #include <vector>
 
 struct ShellFakes {
-    std::vector<std::string> calls;  // "name args | t<timer depth> c<cursor count>"
-    int initGraphicsResult;          // what initGraphics answers
-    int framesRendered;              // renderFrame calls, kept out of the list
+    std::vector<std::string> calls;       // "name args | t<timer depth> c<cursor count>"
+    int initGraphicsResult;               // what initGraphics answers
+    int framesRendered;                   // renderFrame calls, kept out of the list
     std::vector<std::string> unreadable;  // data files whose loads fail
-    bool soundPlays;                 // what DSinit answers
+    bool soundPlays;                      // what DSinit answers
 };
 
 extern ShellFakes shellFakes;

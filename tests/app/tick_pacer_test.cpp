@@ -24,13 +24,16 @@ std::vector<int> ticksAt(std::initializer_list<std::uint32_t> frames)
 // 20 ms of the clock all the same.
 TEST(TickPacer, TicksFiftyTimesASecondWhateverTheFrameRate)
 {
-    const struct { const char* what; std::initializer_list<std::uint32_t> frames; std::vector<int> ticks; } cases[] = {
+    const struct {
+        const char* what;
+        std::initializer_list<std::uint32_t> frames;
+        std::vector<int> ticks;
+    } cases[] = {
         {"the first frame only starts the count", {1000}, {0}},
         {"one frame a tick", {0, 20, 40, 60}, {0, 1, 1, 1}},
         {"60 Hz frames: none when early, the remainder carried", {0, 16, 33, 50, 66, 83, 100}, {0, 0, 1, 1, 1, 1, 1}},
         {"a slow browser: several ticks in one frame", {0, 45, 95, 200, 460}, {0, 2, 2, 6, 13}},
-        {"at most half a second for one late frame, the rest not owed", {0, 519, 530, 1200, 1220},
-         {0, 25, 1, 25, 1}},
+        {"at most half a second for one late frame, the rest not owed", {0, 519, 530, 1200, 1220}, {0, 25, 1, 25, 1}},
         {"the clock's wrap is no jump", {0xFFFFFFF0u, 4, 24}, {0, 1, 1}},
     };
     for (const auto& c : cases) EXPECT_EQ(ticksAt(c.frames), c.ticks) << c.what;

@@ -56,8 +56,14 @@ int main(int argc, char** argv)
         const TextVertex* v = &vertices[static_cast<std::size_t>(quad) * 6];
         float x0 = v[0].x, y0 = v[0].y, x1 = v[0].x, y1 = v[0].y, u0 = v[0].u, t0 = v[0].v;
         for (int i = 1; i < 6; ++i) {
-            if (v[i].x < x0) { x0 = v[i].x; u0 = v[i].u; }
-            if (v[i].y < y0) { y0 = v[i].y; t0 = v[i].v; }
+            if (v[i].x < x0) {
+                x0 = v[i].x;
+                u0 = v[i].u;
+            }
+            if (v[i].y < y0) {
+                y0 = v[i].y;
+                t0 = v[i].v;
+            }
             if (v[i].x > x1) x1 = v[i].x;
             if (v[i].y > y1) y1 = v[i].y;
         }

@@ -15,7 +15,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-static SDL_Joystick *pad;
+static SDL_Joystick* pad;
 static long applied = -1;
 static Uint32 lastLook;
 
@@ -44,16 +44,16 @@ static void detach(void)
 
 static void follow(void)
 {
-    const char *path = getenv("VANTAR_TEST_PAD");
+    const char* path = getenv("VANTAR_TEST_PAD");
     if (!path || !SDL_WasInit(SDL_INIT_GAMECONTROLLER)) return;
     const Uint32 now = SDL_GetTicks();
     if (applied >= 0 && now - lastLook < 5) return;
     lastLook = now;
-    FILE *file = fopen(path, "r");
+    FILE* file = fopen(path, "r");
     if (!file) return;
     long seq, pads, axes[4], buttons;
-    const int read = fscanf(file, "%ld %ld %ld %ld %ld %ld %ld", &seq, &pads, &axes[0], &axes[1], &axes[2], &axes[3],
-                            &buttons);
+    const int read =
+        fscanf(file, "%ld %ld %ld %ld %ld %ld %ld", &seq, &pads, &axes[0], &axes[1], &axes[2], &axes[3], &buttons);
     fclose(file);
     if (read != 7 || seq == applied) return;
     applied = seq;
@@ -66,10 +66,10 @@ static void follow(void)
     for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b) SDL_JoystickSetVirtualButton(pad, b, (buttons >> b) & 1);
 }
 
-int SDL_PollEvent(SDL_Event *event)
+int SDL_PollEvent(SDL_Event* event)
 {
-    static int (*real)(SDL_Event *);
-    if (!real) real = (int (*)(SDL_Event *))dlsym(RTLD_NEXT, "SDL_PollEvent");
+    static int (*real)(SDL_Event*);
+    if (!real) real = (int (*)(SDL_Event*))dlsym(RTLD_NEXT, "SDL_PollEvent");
     follow();
     return real(event);
 }

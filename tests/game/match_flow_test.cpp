@@ -88,11 +88,9 @@ struct GoalCase {
 };
 
 const GoalCase goalCases[] = {
-    {0, 0, PlayerEnd, Goal, 50, 1.0f},      // the computer scores, the player serves
-    {0, 0, ComputerEnd, Goal, 50, -1.0f},
-    {5, 6, ComputerEnd, Goal, 50, -1.0f},   // a sixth goal is a banner
-    {6, 6, ComputerEnd, MatchOver, 100, -1.0f},
-    {0, 6, PlayerEnd, MatchOver, 100, 1.0f},
+    {0, 0, PlayerEnd, Goal, 50, 1.0f},  // the computer scores, the player serves
+    {0, 0, ComputerEnd, Goal, 50, -1.0f},       {5, 6, ComputerEnd, Goal, 50, -1.0f},  // a sixth goal is a banner
+    {6, 6, ComputerEnd, MatchOver, 100, -1.0f}, {0, 6, PlayerEnd, MatchOver, 100, 1.0f},
 };
 
 TEST_F(MatchFlow, GoalsCountServeAndEndTheMatchAtSeven)
@@ -203,8 +201,14 @@ TEST_F(MatchFlow, CameraKeysMoveAndClampInPlay)
 
 TEST_F(MatchFlow, MouseOffsetSetsThePlayersDisplacement)
 {
-    const struct { int x, y; float dx, dz; } moves[] = {
-        {400, 300, 0, 0}, {410, 300, -0.05f, 0}, {400, 320, 0, 0.1f}, {390, 250, 0.05f, -0.25f},
+    const struct {
+        int x, y;
+        float dx, dz;
+    } moves[] = {
+        {400, 300, 0, 0},
+        {410, 300, -0.05f, 0},
+        {400, 320, 0, 0.1f},
+        {390, 250, 0.05f, -0.25f},
     };
     for (const auto& move : moves) {
         gameState.phase = Play;
@@ -235,16 +239,17 @@ TEST_F(MatchFlow, KeyTestsReadBitSevenOfTwoFrames)
 
 TEST_F(MatchFlow, VolumeRule)
 {
-    const struct { float speed; int volume; } impacts[] = {
+    const struct {
+        float speed;
+        int volume;
+    } impacts[] = {
         {0.0f, 0}, {0.0366f, 0}, {0.0367f, 61}, {0.1f, 80}, {0.1667f, 100}, {0.17f, 100}, {0.9f, 100},
     };
     for (const auto& impact : impacts) {
         recordSounds();
         playImpact(impact.speed);
-        if (impact.volume == 0)
-            EXPECT_TRUE(soundRecorder.plays.empty()) << impact.speed;
-        else
-            EXPECT_EQ(soundRecorder.plays, (Plays{{SoundHit, impact.volume}})) << impact.speed;
+        if (impact.volume == 0) EXPECT_TRUE(soundRecorder.plays.empty()) << impact.speed;
+        else EXPECT_EQ(soundRecorder.plays, (Plays{{SoundHit, impact.volume}})) << impact.speed;
     }
     soundLibrary = SoundLibrary{};
     playImpact(0.5f);  // no library: nothing happens, nothing breaks

@@ -7,7 +7,7 @@ struct SteerCase {
     const char* name;
     Racket racket;  // the computer's, with the previous frame's velocity
     Disk disk;
-    float dx, dz;   // what the rules set
+    float dx, dz;  // what the rules set
 };
 
 const SteerCase steerCases[] = {
@@ -62,7 +62,8 @@ struct CornerCase {
 
 TEST_F(MatchTest, CornerEscapeDrawsDzThenDx)
 {
-    const CornerCase corners[] = {{1.4f, -2.18f, -1.0f}, {-1.4f, -2.18f, 1.0f}, {1.35f, -2.15f, -1.0f}, {-1.35f, -2.15f, 1.0f}};
+    const CornerCase corners[] = {
+        {1.4f, -2.18f, -1.0f}, {-1.4f, -2.18f, 1.0f}, {1.35f, -2.15f, -1.0f}, {-1.35f, -2.15f, 1.0f}};
     for (const CornerCase& corner : corners) {
         for (unsigned seed = 1; seed <= 20; ++seed) {
             seedRandom(seed);
@@ -82,10 +83,13 @@ TEST_F(MatchTest, CornerEscapeDrawsDzThenDx)
 
 TEST_F(MatchTest, NoDrawOutsideTheCornerOrWithTheDiskAway)
 {
-    const struct { Racket racket; Disk disk; } cases[] = {
-        {{1.4f, -2.18f, 0, 0}, {0, 1.0f, 0, 0}},     // disk on the player's half: guard only
-        {{1.34f, -2.18f, 0, 0}, {0, -1.0f, 0, 0}},   // not wide enough
-        {{1.4f, -2.14f, 0, 0}, {0, -1.0f, 0, 0}},    // not deep enough
+    const struct {
+        Racket racket;
+        Disk disk;
+    } cases[] = {
+        {{1.4f, -2.18f, 0, 0}, {0, 1.0f, 0, 0}},    // disk on the player's half: guard only
+        {{1.34f, -2.18f, 0, 0}, {0, -1.0f, 0, 0}},  // not wide enough
+        {{1.4f, -2.14f, 0, 0}, {0, -1.0f, 0, 0}},   // not deep enough
     };
     for (const auto& c : cases) {
         seedRandom(3);

@@ -32,13 +32,18 @@ constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 // components.
 TEST(PortableMath, SpecialValues)
 {
-    const struct { float y, x, angle; } atan2Cases[] = {
-        {0.0f, 0.0f, 0.0f},           {-0.0f, 0.0f, -0.0f},        {0.0f, -0.0f, 3.14159274f},
-        {-0.0f, -0.0f, -3.14159274f}, {0.0f, -2.0f, 3.14159274f},  {-0.0f, 5.0f, -0.0f},
-        {1.0f, 0.0f, 1.57079637f},    {-1.0f, -0.0f, -1.57079637f}, {Inf, 1.0f, 1.57079637f},
-        {Inf, Inf, 0.785398185f},     {Inf, -Inf, 2.3561945f},      {-Inf, -Inf, -2.3561945f},
-        {1.0f, Inf, 0.0f},            {-1.0f, -Inf, -3.14159274f},  {1.0f, 1.0f, 0.785398185f},
-        {1.0f, -1.0f, 2.3561945f},    {-1e-30f, 1e30f, -0.0f},      {1e30f, 1e-30f, 1.57079637f},
+    const struct {
+        float y, x, angle;
+    } atan2Cases[] = {
+        {0.0f, 0.0f, 0.0f},         {-0.0f, 0.0f, -0.0f},
+        {0.0f, -0.0f, 3.14159274f}, {-0.0f, -0.0f, -3.14159274f},
+        {0.0f, -2.0f, 3.14159274f}, {-0.0f, 5.0f, -0.0f},
+        {1.0f, 0.0f, 1.57079637f},  {-1.0f, -0.0f, -1.57079637f},
+        {Inf, 1.0f, 1.57079637f},   {Inf, Inf, 0.785398185f},
+        {Inf, -Inf, 2.3561945f},    {-Inf, -Inf, -2.3561945f},
+        {1.0f, Inf, 0.0f},          {-1.0f, -Inf, -3.14159274f},
+        {1.0f, 1.0f, 0.785398185f}, {1.0f, -1.0f, 2.3561945f},
+        {-1e-30f, 1e30f, -0.0f},    {1e30f, 1e-30f, 1.57079637f},
     };
     for (const auto& c : atan2Cases)
         EXPECT_TRUE(sameBits(portableAtan2f(c.y, c.x), c.angle))
@@ -82,7 +87,9 @@ TEST(PortableMath, CloseToDoublePrecision)
     EXPECT_LT(differing, Samples * 3 / 10000) << differing << " results one unit apart";
     for (int k = 1; k < 8; ++k) {
         const float nearMultiple = static_cast<float>(k * 1.5707963267948966);
-        EXPECT_LE(ulpsApart(portableSinf(nearMultiple), static_cast<float>(std::sin(static_cast<double>(nearMultiple)))), 1);
-        EXPECT_LE(ulpsApart(portableCosf(nearMultiple), static_cast<float>(std::cos(static_cast<double>(nearMultiple)))), 1);
+        EXPECT_LE(
+            ulpsApart(portableSinf(nearMultiple), static_cast<float>(std::sin(static_cast<double>(nearMultiple)))), 1);
+        EXPECT_LE(
+            ulpsApart(portableCosf(nearMultiple), static_cast<float>(std::cos(static_cast<double>(nearMultiple)))), 1);
     }
 }

@@ -24,11 +24,19 @@ const ContactCase contactCases[] = {
     // No approach test: a disk moving away is turned back.
     {"moving away", {0, 1.0f, 0, 0}, {0, 0.7f, 0, -0.1f}, 1.0f, {0, 0.62f, 0, 0.095f}, {{SoundHit, 80}}},
     // No line of centres: the normal angle is 0 and z is reversed.
-    {"coinciding centres", {0.3f, 1.0f, 0, 0}, {0.3f, 1.0f, 0.05f, 0.1f}, 1.0f, {0.3f, 1.0f, 0.0475f, -0.095f},
+    {"coinciding centres",
+     {0.3f, 1.0f, 0, 0},
+     {0.3f, 1.0f, 0.05f, 0.1f},
+     1.0f,
+     {0.3f, 1.0f, 0.0475f, -0.095f},
      {{SoundHit, 83}}},
     {"0.39 apart is no contact", {0, 1.0f, 0, 0}, {0, 0.61f, 0.01f, 0.02f}, 1.0f, {0, 0.61f, 0.01f, 0.02f}, {}},
     // Pressed against its limits the racket's displacement is (0.01, -0.05).
-    {"displacement after confinement", {1.39f, 0.25f, 0.1f, -0.2f}, {1.4f, -0.1f, 0, 0}, 0.2f, {1.4f, -0.18f, 0, -0.095f},
+    {"displacement after confinement",
+     {1.39f, 0.25f, 0.1f, -0.2f},
+     {1.4f, -0.1f, 0, 0},
+     0.2f,
+     {1.4f, -0.18f, 0, -0.095f},
      {{SoundHit, 65}}},
 };
 
@@ -77,12 +85,10 @@ struct LimitCase {
 };
 
 const LimitCase limitCases[] = {
-    {PlayerRacket, {1.3f, 1.0f, 0.4f, 0}, 1.4f, 1.0f},
-    {PlayerRacket, {-1.3f, 2.1f, -0.4f, 0.4f}, -1.4f, 2.18f},
-    {PlayerRacket, {0, 0.3f, 0, -0.6f}, 0, 0.2f},   // never into the centre strip
-    {PlayerRacket, {0, 0.3f, 0, -9.0f}, 0, 0.2f},   // nor across the centre line
-    {ComputerRacket, {0, -0.3f, 0, 0.6f}, 0, -0.2f},
-    {ComputerRacket, {0, -2.1f, 0, -0.4f}, 0, -2.18f},
+    {PlayerRacket, {1.3f, 1.0f, 0.4f, 0}, 1.4f, 1.0f},      {PlayerRacket, {-1.3f, 2.1f, -0.4f, 0.4f}, -1.4f, 2.18f},
+    {PlayerRacket, {0, 0.3f, 0, -0.6f}, 0, 0.2f},  // never into the centre strip
+    {PlayerRacket, {0, 0.3f, 0, -9.0f}, 0, 0.2f},  // nor across the centre line
+    {ComputerRacket, {0, -0.3f, 0, 0.6f}, 0, -0.2f},        {ComputerRacket, {0, -2.1f, 0, -0.4f}, 0, -2.18f},
     {ComputerRacket, {0, -1.0f, 0.2f, 0.1f}, 0.1f, -0.95f},  // half of (dx, dz) a step
 };
 

@@ -8,7 +8,10 @@
 // generator must give them on every C library, the browser's included.
 TEST(Random, KnownSequences)
 {
-    const struct { unsigned seed; int first[3]; } cases[] = {
+    const struct {
+        unsigned seed;
+        int first[3];
+    } cases[] = {
         {1, {1804289383, 846930886, 1681692777}},
         {0, {1804289383, 846930886, 1681692777}},  // 0 is taken as 1
         {7, {1045618677, 1863967299, 1272579899}},

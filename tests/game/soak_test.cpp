@@ -23,9 +23,9 @@ bool finite(float value) { return std::isfinite(value); }
 ::testing::AssertionResult matchInvariants()
 {
     const GameState& g = gameState;
-    const float reals[] = {g.disk.x, g.disk.z, g.disk.vx, g.disk.vz, g.cameraPitch, g.cameraDistance,
-                           g.rackets[0].x, g.rackets[0].z, g.rackets[0].dx, g.rackets[0].dz,
-                           g.rackets[1].x, g.rackets[1].z, g.rackets[1].dx, g.rackets[1].dz};
+    const float reals[] = {g.disk.x,         g.disk.z,       g.disk.vx,       g.disk.vz,       g.cameraPitch,
+                           g.cameraDistance, g.rackets[0].x, g.rackets[0].z,  g.rackets[0].dx, g.rackets[0].dz,
+                           g.rackets[1].x,   g.rackets[1].z, g.rackets[1].dx, g.rackets[1].dz};
     for (float value : reals)
         if (!finite(value)) return ::testing::AssertionFailure() << "not finite";
     const Racket& player = g.rackets[0];

@@ -8,7 +8,8 @@
 
 namespace {
 
-TEST(GlDirect3D, RefusesAnotherSdkVersionAndAWindowWithoutSurface) {
+TEST(GlDirect3D, RefusesAnotherSdkVersionAndAWindowWithoutSurface)
+{
     EXPECT_EQ(Direct3DCreate8(D3D_SDK_VERSION + 1), nullptr);
     WindowHandle gameWindow = openTestWindow();
     ASSERT_NE(gameWindow, NoWindow);
@@ -37,7 +38,8 @@ TEST(GlDirect3D, RefusesAnotherSdkVersionAndAWindowWithoutSurface) {
 
 // The windowed and the full-screen present parameters each give a device
 // that draws; the full-screen one in 16-bit colour.
-TEST(GlDirect3D, MakesADeviceForEitherScreenMode) {
+TEST(GlDirect3D, MakesADeviceForEitherScreenMode)
+{
     WindowHandle gameWindow = openTestWindow();
     ASSERT_NE(gameWindow, NoWindow);
     IDirect3D8* direct3d = Direct3DCreate8(D3D_SDK_VERSION);
@@ -48,8 +50,8 @@ TEST(GlDirect3D, MakesADeviceForEitherScreenMode) {
         std::uint32_t expected;  // 0x0a0a0a as the back buffer keeps it
     } modes[] = {{D3DFMT_X8R8G8B8, 1, 0x0a0a0a}, {D3DFMT_R5G6B5, 0, 0x080808}};
     for (const auto& mode : modes) {
-        D3DPRESENT_PARAMETERS parameters{800, 600, mode.format, 1, 0, D3DSWAPEFFECT_COPY, NoWindow, mode.windowed,
-                                         1, D3DFMT_D16, 0, 0, 0};
+        D3DPRESENT_PARAMETERS parameters{
+            800, 600, mode.format, 1, 0, D3DSWAPEFFECT_COPY, NoWindow, mode.windowed, 1, D3DFMT_D16, 0, 0, 0};
         IDirect3DDevice8* device = nullptr;
         ASSERT_EQ(direct3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, gameWindow,
                                          D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters, &device),
@@ -64,7 +66,8 @@ TEST(GlDirect3D, MakesADeviceForEitherScreenMode) {
     direct3d->Release();
 }
 
-TEST_F(GlDeviceTest, ClearFillsTheWholeTargetOrItsRectangles) {
+TEST_F(GlDeviceTest, ClearFillsTheWholeTargetOrItsRectangles)
+{
     for (D3DCOLOR colour : {0xff336699u, 0x00c0ffeeu, 0xff000000u}) {
         device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, colour, 1.0f, 0);
         ImageData image = picture();
@@ -90,12 +93,13 @@ struct BandCase {
     std::uint32_t expected;
 };
 
-TEST_F(GlDeviceTest, BandCoversItsRowsAndBlendsBySourceAlpha) {
+TEST_F(GlDeviceTest, BandCoversItsRowsAndBlendsBySourceAlpha)
+{
     const BandCase cases[] = {
-        {0xff808080, 0x64000000, true, 0x4e4e4e},  // the start banner's black at alpha 100
-        {0xff204060, 0xa0ffffff, true, 0xacb8c4},  // the match-over band, white at alpha 160
-        {0xff000000, 0xff102030, true, 0x102030},  // opaque: byte order of the colour
-        {0xff000000, 0x10a0b0c0, false, 0xa0b0c0}, // blending off ignores alpha
+        {0xff808080, 0x64000000, true, 0x4e4e4e},   // the start banner's black at alpha 100
+        {0xff204060, 0xa0ffffff, true, 0xacb8c4},   // the match-over band, white at alpha 160
+        {0xff000000, 0xff102030, true, 0x102030},   // opaque: byte order of the colour
+        {0xff000000, 0x10a0b0c0, false, 0xa0b0c0},  // blending off ignores alpha
     };
     for (const BandCase& c : cases) {
         device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, c.background, 1.0f, 0);
@@ -120,7 +124,8 @@ struct CullCase {
 
 // A triangle over the point (300, 250) of the picture, as screen vertices
 // and as scene vertices through identity transforms.
-void drawTriangle(IDirect3DDevice8* device, bool screen, bool clockwise) {
+void drawTriangle(IDirect3DDevice8* device, bool screen, bool clockwise)
+{
     // Top left, top right, bottom left: clockwise on screen.
     ScreenVertex s[3] = {{200, 150, 0.5f, 1, 0xffffffff, 0, 0},
                          {600, 150, 0.5f, 1, 0xffffffff, 0, 0},
@@ -137,10 +142,11 @@ void drawTriangle(IDirect3DDevice8* device, bool screen, bool clockwise) {
     else EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, w, sizeof(SceneVertex)), D3D_OK);
 }
 
-TEST_F(GlDeviceTest, CullModeDropsTheFacesOfItsWindingOnScreen) {
+TEST_F(GlDeviceTest, CullModeDropsTheFacesOfItsWindingOnScreen)
+{
     const CullCase cases[] = {
-        {D3DCULL_CCW, true, true},  {D3DCULL_CCW, false, false}, {D3DCULL_CW, true, false},
-        {D3DCULL_CW, false, true},  {D3DCULL_NONE, true, true},  {D3DCULL_NONE, false, true},
+        {D3DCULL_CCW, true, true}, {D3DCULL_CCW, false, false}, {D3DCULL_CW, true, false},
+        {D3DCULL_CW, false, true}, {D3DCULL_NONE, true, true},  {D3DCULL_NONE, false, true},
     };
     device->SetRenderState(D3DRS_LIGHTING, 0);
     for (bool screen : {true, false})
@@ -155,10 +161,13 @@ TEST_F(GlDeviceTest, CullModeDropsTheFacesOfItsWindingOnScreen) {
         }
 }
 
-TEST_F(GlDeviceTest, NearerFragmentsWinAndEqualDepthPasses) {
+TEST_F(GlDeviceTest, NearerFragmentsWinAndEqualDepthPasses)
+{
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
-    ScreenVertex nearQuad[4] = {{300, 200, 0.2f, 1, 0xff0000ff, 0, 0}, {300, 400, 0.2f, 1, 0xff0000ff, 0, 0},
-                                {100, 400, 0.2f, 1, 0xff0000ff, 0, 0}, {100, 200, 0.2f, 1, 0xff0000ff, 0, 0}};
+    ScreenVertex nearQuad[4] = {{300, 200, 0.2f, 1, 0xff0000ff, 0, 0},
+                                {300, 400, 0.2f, 1, 0xff0000ff, 0, 0},
+                                {100, 400, 0.2f, 1, 0xff0000ff, 0, 0},
+                                {100, 200, 0.2f, 1, 0xff0000ff, 0, 0}};
     ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, nearQuad, sizeof(ScreenVertex)), D3D_OK);
     // Farther: hidden; the same depth again: drawn (less-or-equal).
     for (ScreenVertex& v : nearQuad) v.z = 0.6f, v.colour = 0xffff0000;
@@ -174,7 +183,8 @@ TEST_F(GlDeviceTest, NearerFragmentsWinAndEqualDepthPasses) {
     EXPECT_EQ(rgb(picture(), 200, 300), 0xff0000u);
 }
 
-TEST_F(GlDeviceTest, RejectsDrawsItCannotMakeSenseOf) {
+TEST_F(GlDeviceTest, RejectsDrawsItCannotMakeSenseOf)
+{
     ScreenVertex quad[4] = {};
     EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, nullptr, sizeof(ScreenVertex)), D3DERR_INVALIDCALL);
     EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, 8), D3DERR_INVALIDCALL);  // stride too short
@@ -182,14 +192,14 @@ TEST_F(GlDeviceTest, RejectsDrawsItCannotMakeSenseOf) {
               D3DERR_INVALIDCALL);
     // More vertices than any stream could hold, from a tiny array: refused
     // before reading.
-    EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 0x40000000u, quad, sizeof(ScreenVertex)),
-              D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 0x40000000u, quad, sizeof(ScreenVertex)), D3DERR_INVALIDCALL);
     EXPECT_EQ(device->SetVertexShader(0x008), D3DERR_INVALIDCALL);  // no position of a known kind
     EXPECT_EQ(device->SetRenderState(static_cast<D3DRENDERSTATETYPE>(9999), 5), D3D_OK);
     EXPECT_EQ(rgb(picture(), 400, 300), 0u);
 }
 
-TEST_F(GlDeviceTest, PresentSucceedsAndKeepsTheBackBuffer) {
+TEST_F(GlDeviceTest, PresentSucceedsAndKeepsTheBackBuffer)
+{
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff445566, 1.0f, 0);
     EXPECT_EQ(device->BeginScene(), D3D_OK);
     EXPECT_EQ(device->EndScene(), D3D_OK);
@@ -209,9 +219,10 @@ struct AreaCase {
     PresentArea expected;
 };
 
-TEST(GlPresentArea, FillsTheDrawableKeepingTheAspect) {
+TEST(GlPresentArea, FillsTheDrawableKeepingTheAspect)
+{
     const AreaCase cases[] = {
-        {800, 600, {0, 0, 800, 600}},    {1024, 768, {0, 0, 1024, 768}}, {1920, 1080, {240, 0, 1440, 1080}},
+        {800, 600, {0, 0, 800, 600}},    {1024, 768, {0, 0, 1024, 768}},  {1920, 1080, {240, 0, 1440, 1080}},
         {800, 1000, {0, 200, 800, 600}}, {1601, 600, {400, 0, 800, 600}}, {0, 0, {0, 0, 0, 0}},
     };
     for (const AreaCase& c : cases) {
@@ -223,16 +234,22 @@ TEST(GlPresentArea, FillsTheDrawableKeepingTheAspect) {
     }
 }
 
-TEST(GlPixelScale, IsTheDrawableOverTheWindowToTheNearestQuarter) {
+TEST(GlPixelScale, IsTheDrawableOverTheWindowToTheNearestQuarter)
+{
     struct ScaleCase {
         int drawable, window;
         float expected;
     };
     const ScaleCase cases[] = {
-        {800, 800, 1.0f},   {1600, 800, 2.0f},  {1000, 800, 1.25f},  {1200, 800, 1.5f},
+        {800, 800, 1.0f},
+        {1600, 800, 2.0f},
+        {1000, 800, 1.25f},
+        {1200, 800, 1.5f},
         {1601, 801, 2.0f},  // a window in the desktop's units being resized
-        {700, 800, 1.0f},   {0, 800, 0.0f},     {1600, 0, 0.0f},     // not known: nothing changes
-        {16000, 800, 8192.0f / 800.0f},                              // no back buffer beyond the largest
+        {700, 800, 1.0f},
+        {0, 800, 0.0f},
+        {1600, 0, 0.0f},                 // not known: nothing changes
+        {16000, 800, 8192.0f / 800.0f},  // no back buffer beyond the largest
     };
     for (const ScaleCase& c : cases)
         EXPECT_EQ(pixelScaleOf(c.drawable, c.window, 800, 8192), c.expected) << c.drawable << " over " << c.window;

@@ -4,14 +4,15 @@
 
 namespace {
 
-std::intptr_t testWindowProcedure(WindowHandle window, unsigned message, std::uintptr_t wParam,
-                                  std::intptr_t lParam) {
+std::intptr_t testWindowProcedure(WindowHandle window, unsigned message, std::uintptr_t wParam, std::intptr_t lParam)
+{
     return defWindowProc(window, message, wParam, lParam);
 }
 
 }  // namespace
 
-WindowHandle openTestWindow() {
+WindowHandle openTestWindow()
+{
     static WindowHandle window = NoWindow;
     if (window != NoWindow) return window;
     // Asked for by name, the offscreen driver counts as a display.
@@ -31,7 +32,8 @@ WindowHandle openTestWindow() {
 IDirect3D8* GlDeviceTest::direct3d = nullptr;
 IDirect3DDevice8* GlDeviceTest::device = nullptr;
 
-void GlDeviceTest::SetUpTestSuite() {
+void GlDeviceTest::SetUpTestSuite()
+{
     if (device != nullptr) return;
     WindowHandle window = openTestWindow();
     if (window == NoWindow) return;
@@ -46,12 +48,13 @@ void GlDeviceTest::SetUpTestSuite() {
     parameters.Windowed = 1;
     parameters.EnableAutoDepthStencil = 1;
     parameters.AutoDepthStencilFormat = D3DFMT_D16;
-    if (failed(direct3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window,
-                                      D3DCREATE_HARDWARE_VERTEXPROCESSING, &parameters, &device)))
+    if (failed(direct3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                                      &parameters, &device)))
         device = nullptr;
 }
 
-void GlDeviceTest::TearDownTestSuite() {
+void GlDeviceTest::TearDownTestSuite()
+{
     if (device != nullptr) {
         EXPECT_EQ(device->Release(), 0u);
     }
@@ -60,12 +63,14 @@ void GlDeviceTest::TearDownTestSuite() {
     direct3d = nullptr;
 }
 
-void GlDeviceTest::SetUp() {
+void GlDeviceTest::SetUp()
+{
     ASSERT_NE(device, nullptr) << "no OpenGL device on the offscreen driver";
     resetFrame();
 }
 
-void GlDeviceTest::resetFrame() {
+void GlDeviceTest::resetFrame()
+{
     device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff000000, 1.0f, 0);
     device->SetRenderState(D3DRS_ZENABLE, 1);
     device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
@@ -102,7 +107,8 @@ void GlDeviceTest::resetFrame() {
     device->SetVertexShader(ScreenFvf);
 }
 
-ImageData GlDeviceTest::picture() const {
+ImageData GlDeviceTest::picture() const
+{
     ImageData image;
     EXPECT_TRUE(readBackBuffer(device, &image));
     EXPECT_EQ(image.width, 800u);
@@ -111,7 +117,8 @@ ImageData GlDeviceTest::picture() const {
 }
 
 void GlDeviceTest::drawScreenRect(float left, float top, float right, float bottom, std::uint32_t colour, float u0,
-                                  float v0, float u1, float v1) {
+                                  float v0, float u1, float v1)
+{
     ScreenVertex quad[4] = {{right, top, 0.0f, 1.0f, colour, u1, v0},
                             {right, bottom, 0.0f, 1.0f, colour, u1, v1},
                             {left, bottom, 0.0f, 1.0f, colour, u0, v1},
@@ -120,7 +127,8 @@ void GlDeviceTest::drawScreenRect(float left, float top, float right, float bott
     ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(ScreenVertex)), D3D_OK);
 }
 
-MeshData horizontalSquare(float half, float height, bool faceUp) {
+MeshData horizontalSquare(float half, float height, bool faceUp)
+{
     MeshData mesh;
     float ny = faceUp ? 1.0f : -1.0f;
     // Left-handed, y up: seen from above (looking down -y, with +z away),
@@ -136,11 +144,12 @@ MeshData horizontalSquare(float half, float height, bool faceUp) {
     return mesh;
 }
 
-MeshData facingSquare() {
+MeshData facingSquare()
+{
     MeshData mesh;
     // Top left, top middle, top right, bottom right, bottom middle, bottom left.
-    mesh.vertices = {{-0.5f, 0.5f, 0, 0, 0, -1, 0, 0}, {0.0f, 0.5f, 0, 0, 0, -1, 0.5f, 0},
-                     {0.5f, 0.5f, 0, 0, 0, -1, 1, 0},  {0.5f, -0.5f, 0, 0, 0, -1, 1, 1},
+    mesh.vertices = {{-0.5f, 0.5f, 0, 0, 0, -1, 0, 0},    {0.0f, 0.5f, 0, 0, 0, -1, 0.5f, 0},
+                     {0.5f, 0.5f, 0, 0, 0, -1, 1, 0},     {0.5f, -0.5f, 0, 0, 0, -1, 1, 1},
                      {0.0f, -0.5f, 0, 0, 0, -1, 0.5f, 1}, {-0.5f, -0.5f, 0, 0, 0, -1, 0, 1}};
     mesh.indices = {0, 1, 4, 0, 4, 5, 1, 2, 3, 1, 3, 4};
     mesh.subsets = {{0, 6}, {6, 6}};

@@ -48,7 +48,8 @@ protected:
 
     ImageData picture() const;
     // The pixel's 0xRRGGBB; a value no pixel has for a point off the picture.
-    static std::uint32_t rgb(const ImageData& image, int x, int y) {
+    static std::uint32_t rgb(const ImageData& image, int x, int y)
+    {
         if (x < 0 || y < 0 || x >= static_cast<int>(image.width) || y >= static_cast<int>(image.height))
             return 0xDEADBEEFu;
         return image.pixels[static_cast<std::size_t>(y) * image.width + x] & 0xFFFFFFu;
@@ -60,7 +61,8 @@ protected:
 };
 
 // Per-channel distance between two 0xRRGGBB colours.
-inline int colourDistance(std::uint32_t a, std::uint32_t b) {
+inline int colourDistance(std::uint32_t a, std::uint32_t b)
+{
     int worst = 0;
     for (int shift = 0; shift <= 16; shift += 8) {
         int d = std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF));

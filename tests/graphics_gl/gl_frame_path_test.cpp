@@ -19,7 +19,8 @@ struct StageCase {
 };
 
 // Pixels that differ between two pictures of the same size.
-int differingPixels(const ImageData& a, const ImageData& b) {
+int differingPixels(const ImageData& a, const ImageData& b)
+{
     int count = 0;
     for (std::size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); ++i)
         count += (a.pixels[i] & 0xFFFFFFu) != (b.pixels[i] & 0xFFFFFFu);
@@ -27,7 +28,8 @@ int differingPixels(const ImageData& a, const ImageData& b) {
 }
 
 // The camera the frames here are seen through: from above, tilted.
-void seenThroughATiltedCamera(IDirect3DDevice8* on) {
+void seenThroughATiltedCamera(IDirect3DDevice8* on)
+{
     D3DXMATRIX view, projection;
     D3DXVECTOR3 eye{0.1f, 1.5f, -1.2f}, at{0.0f, 0.0f, 0.0f}, up{0.0f, 1.0f, 0.0f};
     D3DXMatrixLookAtLH(&view, &eye, &at, &up);
@@ -43,7 +45,8 @@ protected:
     // The same drawing as the previous renderer would draw it, then as
     // today's; both pictures.
     template <typename Draw>
-    std::pair<ImageData, ImageData> bothWays(const char* previousParts, Draw draw) {
+    std::pair<ImageData, ImageData> bothWays(const char* previousParts, Draw draw)
+    {
         useFramePath(device, previousParts);
         resetFrame();
         draw();
@@ -55,7 +58,8 @@ protected:
     }
 };
 
-TEST_F(GlFramePathTest, EveryStageCombinationDrawsAsTheBranchingProgram) {
+TEST_F(GlFramePathTest, EveryStageCombinationDrawsAsTheBranchingProgram)
+{
     // Texels of four alphas, opaque among them; a texture wholly opaque.
     ImageData mixed;
     mixed.width = mixed.height = 2;
@@ -99,13 +103,17 @@ TEST_F(GlFramePathTest, EveryStageCombinationDrawsAsTheBranchingProgram) {
                 });
                 EXPECT_EQ(differingPixels(pictures.first, pictures.second), 0)
                     << "ops " << c.colourOp << "," << c.alphaOp << " args " << c.colourArg1 << c.colourArg2
-                    << c.alphaArg1 << c.alphaArg2 << " texture " << (texture == nullptr ? 0 : texture == textures[0] ? 1 : 2)
+                    << c.alphaArg1 << c.alphaArg2 << " texture "
+                    << (texture == nullptr       ? 0
+                        : texture == textures[0] ? 1
+                                                 : 2)
                     << std::hex << " diffuse " << diffuse;
             }
     for (IDirect3DTexture8* texture : textures) texture->Release();
 }
 
-TEST_F(GlFramePathTest, FrameDrawnStraightIntoTheWindowMatchesTheOffscreenOne) {
+TEST_F(GlFramePathTest, FrameDrawnStraightIntoTheWindowMatchesTheOffscreenOne)
+{
     MeshData square = horizontalSquare(0.4f, 0.0f, true);
     ID3DXMesh* mesh = nullptr;
     ASSERT_EQ(device->createMesh(square, &mesh), D3D_OK);
@@ -136,7 +144,8 @@ TEST_F(GlFramePathTest, FrameDrawnStraightIntoTheWindowMatchesTheOffscreenOne) {
     mesh->Release();
 }
 
-TEST_F(GlFramePathTest, TheWarmUpsDeviceDrawsTheWindowDevicesFrameIntoTheCurrentDrawable) {
+TEST_F(GlFramePathTest, TheWarmUpsDeviceDrawsTheWindowDevicesFrameIntoTheCurrentDrawable)
+{
     MeshData square = horizontalSquare(0.4f, 0.0f, true);
     // A lit, textured mesh through a tilted camera, a triangle and a band.
     auto frame = [&](IDirect3DDevice8* on) {
@@ -189,7 +198,8 @@ TEST_F(GlFramePathTest, TheWarmUpsDeviceDrawsTheWindowDevicesFrameIntoTheCurrent
     EXPECT_NE(rgb(byTheWarmUpsDevice, 300, 200), 0u);  // the triangle is there
 }
 
-TEST_F(GlFramePathTest, DrawsRepeatedFromTheirPicturesGiveTheirOwnPixels) {
+TEST_F(GlFramePathTest, DrawsRepeatedFromTheirPicturesGiveTheirOwnPixels)
+{
     // A mesh whose one subset covers itself: a square over a larger one,
     // lit, textured with a pattern, seen through a tilted camera.
     MeshData mesh = horizontalSquare(0.6f, -0.2f, true);
@@ -267,15 +277,16 @@ TEST_F(GlFramePathTest, DrawsRepeatedFromTheirPicturesGiveTheirOwnPixels) {
 // A full screen wider than the picture on a software renderer: the picture
 // the processor scales into the window's memory is the renderer's own
 // scaled copy within a level, bars and all.
-TEST(GlScaledPresent, ProcessorScaleShowsTheRenderersScaledCopy) {
+TEST(GlScaledPresent, ProcessorScaleShowsTheRenderersScaledCopy)
+{
     WindowHandle gameWindow = openTestWindow();  // 800 x 600
     ASSERT_NE(gameWindow, NoWindow);
     IDirect3D8* direct3d = Direct3DCreate8(D3D_SDK_VERSION);
     ASSERT_NE(direct3d, nullptr);
     // A 5:3 picture in 16-bit colour, as full screen asks: 800 x 480 of the
     // window, black bars of 60 rows above and below.
-    D3DPRESENT_PARAMETERS parameters{500, 300, D3DFMT_R5G6B5, 1, 0, D3DSWAPEFFECT_COPY, NoWindow, 0,
-                                     1, D3DFMT_D16, 0, 0, 0};
+    D3DPRESENT_PARAMETERS parameters{500, 300, D3DFMT_R5G6B5, 1, 0, D3DSWAPEFFECT_COPY, NoWindow, 0, 1, D3DFMT_D16, 0,
+                                     0,   0};
     IDirect3DDevice8* device = nullptr;
     ASSERT_EQ(direct3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, gameWindow,
                                      D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters, &device),
@@ -284,9 +295,10 @@ TEST(GlScaledPresent, ProcessorScaleShowsTheRenderersScaledCopy) {
         useFramePath(device, previousParts);
         device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff203040, 1.0f, 0);
         // Colour gradients and hard edges, where filtering shows.
-        ScreenVertex triangles[6] = {{10.0f, 5.0f, 0.5f, 1, 0xffff0000, 0, 0},  {490.0f, 40.0f, 0.5f, 1, 0xff00ff00, 0, 0},
-                                     {60.0f, 295.0f, 0.5f, 1, 0xff0000ff, 0, 0}, {250.5f, 100.25f, 0.5f, 1, 0xffffffff, 0, 0},
-                                     {470.0f, 290.0f, 0.5f, 1, 0xff000000, 0, 0}, {300.0f, 280.0f, 0.5f, 1, 0xffffff00, 0, 0}};
+        ScreenVertex triangles[6] = {
+            {10.0f, 5.0f, 0.5f, 1, 0xffff0000, 0, 0},    {490.0f, 40.0f, 0.5f, 1, 0xff00ff00, 0, 0},
+            {60.0f, 295.0f, 0.5f, 1, 0xff0000ff, 0, 0},  {250.5f, 100.25f, 0.5f, 1, 0xffffffff, 0, 0},
+            {470.0f, 290.0f, 0.5f, 1, 0xff000000, 0, 0}, {300.0f, 280.0f, 0.5f, 1, 0xffffff00, 0, 0}};
         device->SetTexture(0, nullptr);
         device->SetRenderState(D3DRS_LIGHTING, 0);
         device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
@@ -310,7 +322,8 @@ TEST(GlScaledPresent, ProcessorScaleShowsTheRenderersScaledCopy) {
         for (int x = 0; x < 800; ++x) {
             const std::uint32_t a = byRenderer.pixels[y * 800 + x], b = byProcessor.pixels[y * 800 + x];
             for (int shift = 0; shift < 24; shift += 8)
-                worst = std::max(worst, std::abs(static_cast<int>((a >> shift) & 0xff) - static_cast<int>((b >> shift) & 0xff)));
+                worst = std::max(
+                    worst, std::abs(static_cast<int>((a >> shift) & 0xff) - static_cast<int>((b >> shift) & 0xff)));
             const bool inBar = y < 60 || y >= 540;
             if ((b & 0xFFFFFFu) != 0) (inBar ? litBars : lit) += 1;
         }

@@ -10,10 +10,12 @@ namespace {
 
 struct Mesh {
     ID3DXMesh* mesh = nullptr;
-    explicit Mesh(IDirect3DDevice8* device, const MeshData& data) {
+    explicit Mesh(IDirect3DDevice8* device, const MeshData& data)
+    {
         EXPECT_EQ(device->createMesh(data, &mesh), D3D_OK);
     }
-    ~Mesh() {
+    ~Mesh()
+    {
         if (mesh != nullptr) mesh->Release();
     }
 };
@@ -21,7 +23,7 @@ struct Mesh {
 struct LightCase {
     const char* name;
     D3DVECTOR direction;
-    float turnY;         // the world turns the square about y, then moves it to z = 0.5
+    float turnY;  // the world turns the square about y, then moves it to z = 0.5
     float scale;
     D3DCOLORVALUE diffuse, ambient;
     D3DCOLOR ambientLevel;
@@ -29,7 +31,8 @@ struct LightCase {
     std::uint32_t expected;
 };
 
-TEST_F(GlDeviceTest, MeshesAreLitByTheOneDirectionalLightAndTheAmbientLevel) {
+TEST_F(GlDeviceTest, MeshesAreLitByTheOneDirectionalLightAndTheAmbientLevel)
+{
     const D3DCOLORVALUE none{0, 0, 0, 1}, white{1, 1, 1, 1};
     const LightCase cases[] = {
         {"head on", {0, 0, 1}, 0, 1, {1, 0.5f, 0.25f, 1}, none, 0, true, true, 0xff8040},
@@ -73,7 +76,8 @@ TEST_F(GlDeviceTest, MeshesAreLitByTheOneDirectionalLightAndTheAmbientLevel) {
     }
 }
 
-TEST_F(GlDeviceTest, DrawSubsetDrawsOnlyItsPartAndRefusesOneOutOfRange) {
+TEST_F(GlDeviceTest, DrawSubsetDrawsOnlyItsPartAndRefusesOneOutOfRange)
+{
     Mesh square(device, facingSquare());
     ASSERT_NE(square.mesh, nullptr);
     D3DXMATRIX world;
@@ -89,11 +93,12 @@ TEST_F(GlDeviceTest, DrawSubsetDrawsOnlyItsPartAndRefusesOneOutOfRange) {
     EXPECT_EQ(rgb(image, 500, 300), 0xffffffu);
 }
 
-TEST_F(GlDeviceTest, RefusesMeshesThatWouldReadOutOfBounds) {
+TEST_F(GlDeviceTest, RefusesMeshesThatWouldReadOutOfBounds)
+{
     MeshData good = facingSquare();
     MeshData cases[5] = {good, good, good, good, good};
     cases[0].vertices.clear();
-    cases[1].indices[4] = 6;  // one past the last vertex
+    cases[1].indices[4] = 6;             // one past the last vertex
     cases[2].subsets[1].indexCount = 9;  // runs past the indices
     cases[3].subsets[0].indexCount = 4;  // not whole triangles
     cases[4].subsets.clear();
@@ -104,7 +109,8 @@ TEST_F(GlDeviceTest, RefusesMeshesThatWouldReadOutOfBounds) {
     }
 }
 
-ImageData solidImage(std::uint32_t w, std::uint32_t h, std::uint32_t argb) {
+ImageData solidImage(std::uint32_t w, std::uint32_t h, std::uint32_t argb)
+{
     ImageData image;
     image.width = w;
     image.height = h;
@@ -112,7 +118,8 @@ ImageData solidImage(std::uint32_t w, std::uint32_t h, std::uint32_t argb) {
     return image;
 }
 
-TEST_F(GlDeviceTest, TextureModulatesTheDiffuseColourTopRowAtVZero) {
+TEST_F(GlDeviceTest, TextureModulatesTheDiffuseColourTopRowAtVZero)
+{
     ImageData quarters;
     quarters.width = 2;
     quarters.height = 2;
@@ -145,7 +152,8 @@ TEST_F(GlDeviceTest, TextureModulatesTheDiffuseColourTopRowAtVZero) {
 // texture those draws use as the device believes it to be: each draw shows
 // its own texture's colour, and a texture made under a released one's name
 // is not taken for it.
-TEST_F(GlDeviceTest, TexturesMadeOrReleasedBetweenDrawsLeaveEachDrawItsOwnTexture) {
+TEST_F(GlDeviceTest, TexturesMadeOrReleasedBetweenDrawsLeaveEachDrawItsOwnTexture)
+{
     IDirect3DTexture8 *red = nullptr, *green = nullptr, *blue = nullptr, *gone = nullptr;
     ASSERT_EQ(device->createTextureFromImage(solidImage(4, 4, 0xffff0000), &red), D3D_OK);
     ASSERT_EQ(device->createTextureFromImage(solidImage(4, 4, 0xff00ff00), &green), D3D_OK);
@@ -173,7 +181,8 @@ TEST_F(GlDeviceTest, TexturesMadeOrReleasedBetweenDrawsLeaveEachDrawItsOwnTextur
     for (IDirect3DTexture8* texture : {red, blue, again}) texture->Release();
 }
 
-TEST_F(GlDeviceTest, MinifiedTextureSamplesItsMipChain) {
+TEST_F(GlDeviceTest, MinifiedTextureSamplesItsMipChain)
+{
     IDirect3DTexture8* texture = nullptr;
     ASSERT_EQ(device->createTextureFromImage(solidImage(64, 32, 0xff20c040), &texture), D3D_OK);
     device->SetTexture(0, texture);
@@ -182,9 +191,9 @@ TEST_F(GlDeviceTest, MinifiedTextureSamplesItsMipChain) {
     texture->Release();
 }
 
-TEST_F(GlDeviceTest, RefusesImagesItCannotUpload) {
-    ImageData cases[4] = {solidImage(0, 0, 0), solidImage(2, 2, 0), solidImage(1u << 20, 1, 0),
-                          solidImage(4, 0, 0)};
+TEST_F(GlDeviceTest, RefusesImagesItCannotUpload)
+{
+    ImageData cases[4] = {solidImage(0, 0, 0), solidImage(2, 2, 0), solidImage(1u << 20, 1, 0), solidImage(4, 0, 0)};
     cases[1].pixels.pop_back();  // fewer pixels than the size says
     for (const ImageData& bad : cases) {
         IDirect3DTexture8* texture = reinterpret_cast<IDirect3DTexture8*>(&cases[0]);
@@ -194,7 +203,8 @@ TEST_F(GlDeviceTest, RefusesImagesItCannotUpload) {
 }
 
 // The game's camera for a new match and its projection.
-void setGameCamera(IDirect3DDevice8* device, D3DXMATRIX* viewProjection) {
+void setGameCamera(IDirect3DDevice8* device, D3DXMATRIX* viewProjection)
+{
     D3DXMATRIX projection, view;
     D3DXMatrixPerspectiveFovLH(&projection, 1.0471973f, 1.3333334f, 0.1f, 100.0f);
     D3DXVECTOR3 eye{0, sinf(0.52359867f) * 4.6f, cosf(0.52359867f) * 4.6f}, at{0, 0, 0}, up{0, 1, 0};
@@ -205,7 +215,8 @@ void setGameCamera(IDirect3DDevice8* device, D3DXMATRIX* viewProjection) {
 }
 
 // The pixel a table point projects to.
-void project(const D3DXMATRIX& m, float x, float y, float z, int* px, int* py) {
+void project(const D3DXMATRIX& m, float x, float y, float z, int* px, int* py)
+{
     float cx = x * m._11 + y * m._21 + z * m._31 + m._41;
     float cy = x * m._12 + y * m._22 + z * m._32 + m._42;
     float w = x * m._14 + y * m._24 + z * m._34 + m._44;
@@ -214,7 +225,8 @@ void project(const D3DXMATRIX& m, float x, float y, float z, int* px, int* py) {
 }
 
 // drawModel's world: S x RZ x RX x RY x T with rotX only.
-void placeModel(IDirect3DDevice8* device, float x, float z, float rotX) {
+void placeModel(IDirect3DDevice8* device, float x, float z, float rotX)
+{
     D3DXMATRIX s, r, t, world;
     D3DXMatrixScaling(&s, 0.15f, 0.15f, 0.15f);
     D3DXMatrixRotationX(&r, rotX);
@@ -224,7 +236,8 @@ void placeModel(IDirect3DDevice8* device, float x, float z, float rotX) {
     device->SetTransform(D3DTS_WORLD, &world);
 }
 
-TEST_F(GlDeviceTest, DiskIsDrawnWhereItsPositionProjects) {
+TEST_F(GlDeviceTest, DiskIsDrawnWhereItsPositionProjects)
+{
     const float positions[][2] = {{0.5f, -1.0f}, {-1.2f, 1.8f}, {0.0f, 0.0f}, {1.3f, -2.1f}};
     Mesh disk(device, horizontalSquare(1.2f, 0.3f, true));
     ASSERT_NE(disk.mesh, nullptr);
@@ -245,7 +258,8 @@ TEST_F(GlDeviceTest, DiskIsDrawnWhereItsPositionProjects) {
     }
 }
 
-TEST_F(GlDeviceTest, HalfTurnedCopyShowsThroughTheGroundAndTheUprightOneHidesIt) {
+TEST_F(GlDeviceTest, HalfTurnedCopyShowsThroughTheGroundAndTheUprightOneHidesIt)
+{
     // Faces down at y = 0.3, as the underside of a model: the half-turned
     // copy lies below the table facing up, the upright copy faces away.
     Mesh underside(device, horizontalSquare(1.2f, 0.3f, false));

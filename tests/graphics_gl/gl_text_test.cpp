@@ -16,7 +16,8 @@
 
 namespace {
 
-LOGFONT gameFont(int height, const char* face) {
+LOGFONT gameFont(int height, const char* face)
+{
     LOGFONT description{};
     description.lfHeight = height;
     description.lfWeight = 500;
@@ -31,7 +32,8 @@ LOGFONT gameFont(int height, const char* face) {
 // "MS Gothic" in Japanese, code page 932, as the game names it.
 const char gothicInShiftJis[] = "\x82\x6C\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4E";
 
-TEST(GlFontFace, EveryDescriptionFindsAFixedPitchFace) {
+TEST(GlFontFace, EveryDescriptionFindsAFixedPitchFace)
+{
     ASSERT_EQ(TTF_Init(), 0);
     for (const char* face : {gothicInShiftJis, "NoSuchFaceAnywhere", ""}) {
         std::string file;
@@ -44,7 +46,8 @@ TEST(GlFontFace, EveryDescriptionFindsAFixedPitchFace) {
     TTF_Quit();
 }
 
-TEST(GlFontAtlas, GlyphsFillTheGameCellHeightsAtOnePitch) {
+TEST(GlFontAtlas, GlyphsFillTheGameCellHeightsAtOnePitch)
+{
     std::string file;
     ASSERT_TRUE(findFixedPitchFace(gameFont(20, gothicInShiftJis), &file));
     for (int cell : {20, 60}) {
@@ -59,7 +62,8 @@ TEST(GlFontAtlas, GlyphsFillTheGameCellHeightsAtOnePitch) {
             EXPECT_LE(glyph.height, cell);
             for (int y = 0; y < glyph.height; ++y)
                 for (int x = 0; x < glyph.width; ++x)
-                    if (atlas.coverage[static_cast<std::size_t>(glyph.atlasY + y) * atlas.width + glyph.atlasX + x] > 128) {
+                    if (atlas.coverage[static_cast<std::size_t>(glyph.atlasY + y) * atlas.width + glyph.atlasX + x] >
+                        128) {
                         inkTop = std::min(inkTop, y);
                         inkBottom = std::max(inkBottom, y + 1);
                     }
@@ -72,7 +76,8 @@ TEST(GlFontAtlas, GlyphsFillTheGameCellHeightsAtOnePitch) {
     }
 }
 
-TEST(GlFontAtlas, MissingOrGarbageFaceFileGivesNoAtlas) {
+TEST(GlFontAtlas, MissingOrGarbageFaceFileGivesNoAtlas)
+{
     char path[] = "/tmp/vantar-garbage-font-XXXXXX";
     int fd = mkstemp(path);
     ASSERT_GE(fd, 0);
@@ -89,7 +94,8 @@ TEST(GlFontAtlas, MissingOrGarbageFaceFileGivesNoAtlas) {
 }
 
 // A made-up atlas: every glyph 6 wide, 10 high, 8 apart; the space has no ink.
-FontAtlas blockAtlas() {
+FontAtlas blockAtlas()
+{
     FontAtlas atlas;
     atlas.cellHeight = 10;
     atlas.width = 16 * 7;
@@ -109,18 +115,27 @@ struct LayoutCase {
     float firstLeft, firstTop;
 };
 
-TEST(GlTextLayout, AlignsEachLineAtTheTopAndSkipsWhatCannotShow) {
+TEST(GlTextLayout, AlignsEachLineAtTheTopAndSkipsWhatCannotShow)
+{
     const LayoutCase cases[] = {
         {"ABC", -1, {10, 20, 800, 600}, DT_LEFT, 3, 1, 10, 20},
         {"ABC", 2, {10, 20, 800, 600}, DT_LEFT, 2, 1, 10, 20},
         {"ABC", -1, {0, 20, 100, 600}, DT_RIGHT, 3, 1, 76, 20},
         {"ABC", -1, {0, 20, 100, 600}, DT_CENTER, 3, 1, 38, 20},
-        {"A B", -1, {0, 0, 800, 600}, DT_LEFT, 2, 1, 0, 0},          // no quad for the space
-        {"AB\nCDE", -1, {0, 0, 100, 600}, DT_RIGHT, 5, 2, 84, 0},     // each line aligned alone
-        {"AB\nC", -1, {0, 0, 800, 15}, DT_LEFT, 3, 2, 0, 0},         // second line cut, still drawn in part
-        {"AB\nC", -1, {0, 0, 800, 10}, DT_LEFT, 2, 2, 0, 0},         // second line wholly below
-        {"ABCDEFGH", -1, {0, 0, 20, 600}, DT_LEFT, 3, 1, 0, 0},      // the rest lies right of the rectangle
-        {"\x01\xff" "A", -1, {0, 0, 800, 600}, DT_LEFT, 1, 1, 16, 0}, // unknown bytes advance like spaces
+        {"A B", -1, {0, 0, 800, 600}, DT_LEFT, 2, 1, 0, 0},        // no quad for the space
+        {"AB\nCDE", -1, {0, 0, 100, 600}, DT_RIGHT, 5, 2, 84, 0},  // each line aligned alone
+        {"AB\nC", -1, {0, 0, 800, 15}, DT_LEFT, 3, 2, 0, 0},       // second line cut, still drawn in part
+        {"AB\nC", -1, {0, 0, 800, 10}, DT_LEFT, 2, 2, 0, 0},       // second line wholly below
+        {"ABCDEFGH", -1, {0, 0, 20, 600}, DT_LEFT, 3, 1, 0, 0},    // the rest lies right of the rectangle
+        {"\x01\xff"
+         "A",
+         -1,
+         {0, 0, 800, 600},
+         DT_LEFT,
+         1,
+         1,
+         16,
+         0},  // unknown bytes advance like spaces
         {"", -1, {0, 0, 800, 600}, DT_LEFT, 0, 0, 0, 0},
     };
     FontAtlas atlas = blockAtlas();
@@ -147,7 +162,8 @@ struct Ink {
     bool redOrBlue = false;
 };
 
-Ink inkOf(const ImageData& image) {
+Ink inkOf(const ImageData& image)
+{
     Ink ink;
     for (int y = 0; y < 600; ++y)
         for (int x = 0; x < 800; ++x) {
@@ -174,18 +190,21 @@ struct TextCase {
 class GlTextTest : public GlDeviceTest {
 protected:
     ID3DXFont* fonts[2] = {nullptr, nullptr};
-    void SetUp() override {
+    void SetUp() override
+    {
         GlDeviceTest::SetUp();
         ASSERT_EQ(device->createFont(gameFont(20, gothicInShiftJis), &fonts[0]), D3D_OK);
         ASSERT_EQ(device->createFont(gameFont(60, gothicInShiftJis), &fonts[1]), D3D_OK);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         for (ID3DXFont* font : fonts)
             if (font != nullptr) font->Release();
     }
 };
 
-TEST_F(GlTextTest, TextPixelsLieInsideTheRectangleAtItsAlignment) {
+TEST_F(GlTextTest, TextPixelsLieInsideTheRectangleAtItsAlignment)
+{
     const TextCase cases[] = {
         {20, "VANTAR", {10, 70, 800, 600}, DT_LEFT | DT_TOP, 0xff00ff00},
         {20, "Press left button when ready", {0, 50, 790, 600}, DT_RIGHT, 0xffffffff},
@@ -224,7 +243,8 @@ TEST_F(GlTextTest, TextPixelsLieInsideTheRectangleAtItsAlignment) {
     }
 }
 
-TEST_F(GlTextTest, TextBlendsByItsAlphaOverTheSceneWhateverTheDepth) {
+TEST_F(GlTextTest, TextBlendsByItsAlphaOverTheSceneWhateverTheDepth)
+{
     // A near, opaque grey quad with depth 0 everywhere text will go.
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
     drawScreenRect(0, 0, 800, 600, 0xff404040);
@@ -239,7 +259,8 @@ TEST_F(GlTextTest, TextBlendsByItsAlphaOverTheSceneWhateverTheDepth) {
     EXPECT_EQ(rgb(image, 799, 599), 0x404040u);
 }
 
-TEST_F(GlTextTest, EmptyTextOrNoRectangleDrawsNothing) {
+TEST_F(GlTextTest, EmptyTextOrNoRectangleDrawsNothing)
+{
     RECT rect{0, 0, 800, 600};
     EXPECT_EQ(fonts[0]->DrawTextA("", -1, &rect, DT_LEFT, 0xffffffff), 0);
     EXPECT_EQ(fonts[0]->DrawTextA("ABC", 0, &rect, DT_LEFT, 0xffffffff), 0);
@@ -256,18 +277,21 @@ TEST_F(GlTextTest, EmptyTextOrNoRectangleDrawsNothing) {
 // atlas's own coverage, not a 60-pixel text's filtered up.
 class GlScaledFrameTest : public GlTextTest {
 protected:
-    void TearDown() override {
+    void TearDown() override
+    {
         drawAtPixelScale(device, 0.0f);
         GlTextTest::TearDown();
     }
-    ImageData frame() const {
+    ImageData frame() const
+    {
         ImageData image;
         EXPECT_TRUE(readBackBuffer(device, &image));
         return image;
     }
 };
 
-TEST_F(GlScaledFrameTest, AtScaleTwoBandsClearsAndTextFillTheDoubledPixels) {
+TEST_F(GlScaledFrameTest, AtScaleTwoBandsClearsAndTextFillTheDoubledPixels)
+{
     drawAtPixelScale(device, 2.0f);
     resetFrame();
     const RECT red{100, 100, 200, 150};
@@ -278,9 +302,15 @@ TEST_F(GlScaledFrameTest, AtScaleTwoBandsClearsAndTextFillTheDoubledPixels) {
     ImageData image = frame();
     ASSERT_EQ(image.width, 1600u);
     ASSERT_EQ(image.height, 1200u);
-    for (auto [x, y, expected] : {std::tuple{200, 200, 0xff0000u}, {399, 299, 0xff0000u}, {199, 200, 0u},
-                                  {400, 299, 0u}, {200, 300, 0u}, {0, 520, 0x0000ffu}, {1599, 639, 0x0000ffu},
-                                  {0, 519, 0u}, {0, 640, 0u}})
+    for (auto [x, y, expected] : {std::tuple{200, 200, 0xff0000u},
+                                  {399, 299, 0xff0000u},
+                                  {199, 200, 0u},
+                                  {400, 299, 0u},
+                                  {200, 300, 0u},
+                                  {0, 520, 0x0000ffu},
+                                  {1599, 639, 0x0000ffu},
+                                  {0, 519, 0u},
+                                  {0, 640, 0u}})
         EXPECT_EQ(rgb(image, x, y), expected) << x << "," << y;
 
     // The text as the atlas at cell height 120 lays it out in the doubled

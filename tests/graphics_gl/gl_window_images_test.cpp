@@ -19,8 +19,8 @@
 
 namespace {
 
-std::intptr_t testWindowProcedure(WindowHandle window, unsigned message, std::uintptr_t wParam,
-                                  std::intptr_t lParam) {
+std::intptr_t testWindowProcedure(WindowHandle window, unsigned message, std::uintptr_t wParam, std::intptr_t lParam)
+{
     return defWindowProc(window, message, wParam, lParam);
 }
 
@@ -28,7 +28,8 @@ std::intptr_t testWindowProcedure(WindowHandle window, unsigned message, std::ui
 // so that the game's lost-display handler does not end the test first.
 struct Server {
     pid_t pid = 0;
-    ~Server() {
+    ~Server()
+    {
         if (pid <= 0) return;
         kill(pid, SIGTERM);
         waitpid(pid, nullptr, 0);
@@ -39,7 +40,8 @@ constexpr int WindowWidth = 800, WindowHeight = 600;
 
 }  // namespace
 
-TEST(GlWindowImages, TheOwnPairShowsWhatSdlsWindowSurfaceShows) {
+TEST(GlWindowImages, TheOwnPairShowsWhatSdlsWindowSurfaceShows)
+{
     static Server server;  // made before the window system registers its clean-up
     std::string display;
     server.pid = startXvfb(&display);
@@ -64,8 +66,7 @@ TEST(GlWindowImages, TheOwnPairShowsWhatSdlsWindowSurfaceShows) {
     // 16-bit colour, as full screen asks for; two shapes of picture, so that
     // the bars move: 800 x 480 with bars above and below, then 600 x 600
     // with bars beside it where the picture was.
-    D3DPRESENT_PARAMETERS wide{500, 300, D3DFMT_R5G6B5, 1, 0, D3DSWAPEFFECT_COPY, NoWindow, 0,
-                               1, D3DFMT_D16, 0, 0, 0};
+    D3DPRESENT_PARAMETERS wide{500, 300, D3DFMT_R5G6B5, 1, 0, D3DSWAPEFFECT_COPY, NoWindow, 0, 1, D3DFMT_D16, 0, 0, 0};
     D3DPRESENT_PARAMETERS square = wide;
     square.BackBufferWidth = square.BackBufferHeight = 400;
     IDirect3DDevice8* device = nullptr;
@@ -134,10 +135,8 @@ TEST(GlWindowImages, TheOwnPairShowsWhatSdlsWindowSurfaceShows) {
                 const std::uint32_t own = b.pixels[y * WindowWidth + x] & 0xFFFFFFu;
                 differing += sdl != own;
                 const bool inBar = square ? x < 100 || x >= 700 : y < 60 || y >= 540;
-                if (inBar)
-                    litBars += own != 0;
-                else
-                    darkPicture += own == 0;
+                if (inBar) litBars += own != 0;
+                else darkPicture += own == 0;
             }
         }
         EXPECT_EQ(differing, 0);

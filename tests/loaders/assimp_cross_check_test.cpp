@@ -20,7 +20,8 @@ using Counts = std::vector<std::pair<std::size_t, std::size_t>>;  // (vertices, 
 
 // assimp keeps one mesh per (mesh, material) that has faces, with a vertex
 // per distinct position, normal and texture coordinates once joined.
-Counts assimpCounts(const std::string& path) {
+Counts assimpCounts(const std::string& path)
+{
     Assimp::Importer importer;
     const aiScene* scene = importer.ReadFile(
         path, aiProcess_ConvertToLeftHanded | aiProcess_Triangulate | aiProcess_JoinIdenticalVertices);
@@ -36,7 +37,8 @@ Counts assimpCounts(const std::string& path) {
 }
 
 // Ours: the subsets with faces, each counted by the vertices it uses.
-Counts ourCounts(const MeshData& mesh) {
+Counts ourCounts(const MeshData& mesh)
+{
     Counts counts;
     for (const MeshSubset& s : mesh.subsets) {
         if (s.indexCount == 0) continue;
@@ -48,7 +50,8 @@ Counts ourCounts(const MeshData& mesh) {
     return counts;
 }
 
-TEST(AssimpCrossCheck, ShippedMeshesAgreeSubsetBySubset) {
+TEST(AssimpCrossCheck, ShippedMeshesAgreeSubsetBySubset)
+{
     for (const char* name : {"field.x", "racket.x", "disk.x"}) {
         SCOPED_TRACE(name);
         std::string path = std::string(VANTAR_DATA_DIR) + "/" + name;

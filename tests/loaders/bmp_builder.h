@@ -8,22 +8,25 @@ struct BmpFixture {
     std::int32_t height = 0;  // negative: rows from the top
     std::uint16_t bitsPerPixel = 24;
     std::uint32_t compression = 0;
-    std::vector<std::uint32_t> masks;     // written after the 40-byte header
-    std::vector<std::uint8_t> palette;    // four bytes an entry
-    std::uint32_t paletteEntries = 0;     // the header's colours-used field
-    std::vector<std::uint8_t> pixels;     // the rows as stored, padding included
+    std::vector<std::uint32_t> masks;   // written after the 40-byte header
+    std::vector<std::uint8_t> palette;  // four bytes an entry
+    std::uint32_t paletteEntries = 0;   // the header's colours-used field
+    std::vector<std::uint8_t> pixels;   // the rows as stored, padding included
 };
 
-inline void put16(std::vector<std::uint8_t>& out, std::uint32_t value) {
+inline void put16(std::vector<std::uint8_t>& out, std::uint32_t value)
+{
     out.push_back(std::uint8_t(value));
     out.push_back(std::uint8_t(value >> 8));
 }
-inline void put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
+inline void put32(std::vector<std::uint8_t>& out, std::uint32_t value)
+{
     put16(out, value & 0xffffu);
     put16(out, value >> 16);
 }
 
-inline std::vector<std::uint8_t> makeBmp(const BmpFixture& f) {
+inline std::vector<std::uint8_t> makeBmp(const BmpFixture& f)
+{
     std::uint32_t offset = 14 + 40 + 4 * std::uint32_t(f.masks.size()) + std::uint32_t(f.palette.size());
     std::vector<std::uint8_t> out{'B', 'M'};
     put32(out, offset + std::uint32_t(f.pixels.size()));

@@ -16,7 +16,8 @@ namespace {
 
 class GraphicsLoaders : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         resetRecording();
         std::string pattern = (std::filesystem::temp_directory_path() / "vantar-loaders-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
@@ -24,33 +25,38 @@ protected:
         direct3d = Direct3DCreate8(D3D_SDK_VERSION);
         ASSERT_NE(direct3d, nullptr);
         D3DPRESENT_PARAMETERS parameters{};
-        ASSERT_EQ(direct3d->CreateDevice(0, D3DDEVTYPE_HAL, 1, D3DCREATE_HARDWARE_VERTEXPROCESSING, &parameters,
-                                         &device),
-                  D3D_OK);
+        ASSERT_EQ(
+            direct3d->CreateDevice(0, D3DDEVTYPE_HAL, 1, D3DCREATE_HARDWARE_VERTEXPROCESSING, &parameters, &device),
+            D3D_OK);
         clearRecordedCalls();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         resetRecording();
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
     }
-    std::string write(const char* name, const std::string& bytes) {
+    std::string write(const char* name, const std::string& bytes)
+    {
         std::string path = (folder / name).string();
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
     }
-    int callsNamed(const char* name) {
+    int callsNamed(const char* name)
+    {
         int count = 0;
         for (const GraphicsCall& call : recordedCalls()) count += call.name == name;
         return count;
     }
-    IDirect3DTexture8* loadTexture(const std::string& path, HRESULT* result) {
+    IDirect3DTexture8* loadTexture(const std::string& path, HRESULT* result)
+    {
         IDirect3DTexture8* texture = reinterpret_cast<IDirect3DTexture8*>(&folder);  // not left as it was
         *result = D3DXCreateTextureFromFileExA(device, path.c_str(), 0, 0, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
                                                D3DX_FILTER_LINEAR, D3DX_FILTER_LINEAR, 0, nullptr, nullptr, &texture);
         return texture;
     }
-    ID3DXMesh* loadMesh(const std::string& path, HRESULT* result, std::uint32_t* count) {
+    ID3DXMesh* loadMesh(const std::string& path, HRESULT* result, std::uint32_t* count)
+    {
         ID3DXMesh* mesh = reinterpret_cast<ID3DXMesh*>(&folder);
         *result = D3DXLoadMeshFromX(path.c_str(), D3DXMESH_SYSTEMMEM, device, nullptr, nullptr, count, &mesh);
         return mesh;
@@ -69,7 +75,8 @@ const std::string goodX =
     "xof 0303txt 0032\nMesh { 4; 0;0;0;, 0;1;0;, 1;1;0;, 1;0;0;; 2; 3;0,1,2;, 3;0,2,3;;\n"
     " MeshMaterialList { 3; 2; 0, 2;; } }\n";
 
-TEST_F(GraphicsLoaders, TextureDecodesTheFileAndHandsItToTheDevice) {
+TEST_F(GraphicsLoaders, TextureDecodesTheFileAndHandsItToTheDevice)
+{
     HRESULT result;
     IDirect3DTexture8* texture = loadTexture(write("good.bmp", goodBmp), &result);
     EXPECT_EQ(result, D3D_OK);
@@ -80,7 +87,8 @@ TEST_F(GraphicsLoaders, TextureDecodesTheFileAndHandsItToTheDevice) {
     EXPECT_EQ(call.numbers, (std::vector<double>{2, 3, double(recordedObjectId(texture))}));
 }
 
-TEST_F(GraphicsLoaders, MeshReportsItsMaterialCount) {
+TEST_F(GraphicsLoaders, MeshReportsItsMaterialCount)
+{
     HRESULT result;
     std::uint32_t count = 0;
     ID3DXMesh* mesh = loadMesh(write("good.x", goodX), &result, &count);
@@ -91,7 +99,8 @@ TEST_F(GraphicsLoaders, MeshReportsItsMaterialCount) {
     EXPECT_EQ(recordedCalls()[0].numbers, (std::vector<double>{4, 6, 3, double(recordedObjectId(mesh))}));
 }
 
-TEST_F(GraphicsLoaders, BadFilesLeaveTheSlotEmptyAndCallNoMaker) {
+TEST_F(GraphicsLoaders, BadFilesLeaveTheSlotEmptyAndCallNoMaker)
+{
     const std::string cases[] = {"missing", "", "garbage garbage garbage garbage garbage", goodBmp.substr(0, 40),
                                  goodX.substr(0, goodX.size() - 3)};
     int index = 0;
@@ -112,7 +121,8 @@ TEST_F(GraphicsLoaders, BadFilesLeaveTheSlotEmptyAndCallNoMaker) {
     EXPECT_EQ(recordedCalls().size(), 0u);
 }
 
-TEST_F(GraphicsLoaders, FailingMakersLeaveTheSlotEmpty) {
+TEST_F(GraphicsLoaders, FailingMakersLeaveTheSlotEmpty)
+{
     recordingControls.textureCreationFails = true;
     recordingControls.meshCreationFails = true;
     recordingControls.fontCreationFails = true;
@@ -130,7 +140,8 @@ TEST_F(GraphicsLoaders, FailingMakersLeaveTheSlotEmpty) {
     EXPECT_EQ(callsNamed("createTextureFromImage") + callsNamed("createMesh") + callsNamed("createFont"), 3);
 }
 
-TEST_F(GraphicsLoaders, FontForwardsTheDescription) {
+TEST_F(GraphicsLoaders, FontForwardsTheDescription)
+{
     LOGFONT description{};
     description.lfHeight = 60;
     description.lfWeight = 500;
@@ -144,7 +155,8 @@ TEST_F(GraphicsLoaders, FontForwardsTheDescription) {
     EXPECT_EQ(recordedCalls()[0].text.substr(0, 5), std::string("Mono\0", 5));
 }
 
-TEST_F(GraphicsLoaders, NullArgumentsAreRefused) {
+TEST_F(GraphicsLoaders, NullArgumentsAreRefused)
+{
     IDirect3DTexture8* texture = nullptr;
     ID3DXMesh* mesh = nullptr;
     ID3DXFont* font = nullptr;

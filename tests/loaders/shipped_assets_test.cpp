@@ -17,12 +17,14 @@ namespace {
 
 std::string dataFile(const char* name) { return std::string(VANTAR_DATA_DIR) + "/" + name; }
 
-std::string readAll(const std::string& path) {
+std::string readAll(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-MeshData loadShipped(const char* name) {
+MeshData loadShipped(const char* name)
+{
     MeshData mesh;
     EXPECT_TRUE(loadXFile(dataFile(name).c_str(), &mesh)) << name;
     return mesh;
@@ -34,11 +36,13 @@ struct V3 {
 V3 sub(V3 a, V3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 V3 cross(V3 a, V3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
 float dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-V3 at(const MeshData& m, std::uint32_t index) {
+V3 at(const MeshData& m, std::uint32_t index)
+{
     const MeshVertex& v = m.vertices[m.indices[index]];
     return {v.x, v.y, v.z};
 }
-V3 normalAt(const MeshData& m, std::uint32_t index) {
+V3 normalAt(const MeshData& m, std::uint32_t index)
+{
     const MeshVertex& v = m.vertices[m.indices[index]];
     return {v.nx, v.ny, v.nz};
 }
@@ -49,7 +53,8 @@ struct Hit {
     float distance;
     V3 front;
 };
-std::optional<Hit> castRay(const MeshData& m, V3 origin, V3 direction) {
+std::optional<Hit> castRay(const MeshData& m, V3 origin, V3 direction)
+{
     std::optional<Hit> nearest;
     for (std::uint32_t t = 0; t + 2 < m.indices.size(); t += 3) {
         V3 a = at(m, t), b = at(m, t + 1), c = at(m, t + 2);
@@ -67,7 +72,8 @@ std::optional<Hit> castRay(const MeshData& m, V3 origin, V3 direction) {
     return nearest;
 }
 
-TEST(ShippedAssets, EveryTriangleFacesTheWayItsNormalsPoint) {
+TEST(ShippedAssets, EveryTriangleFacesTheWayItsNormalsPoint)
+{
     // Front faces are clockwise seen from outside; a face wound the other way
     // round would be culled and show the model's inside.
     for (const char* name : {"field.x", "racket.x", "disk.x"}) {
@@ -77,12 +83,14 @@ TEST(ShippedAssets, EveryTriangleFacesTheWayItsNormalsPoint) {
         EXPECT_LT(m.indices.size() / 3, 1000u) << "keep meshes lean for the software renderer";
         for (std::uint32_t t = 0; t < m.indices.size(); t += 3) {
             V3 front = cross(sub(at(m, t + 1), at(m, t)), sub(at(m, t + 2), at(m, t)));
-            for (std::uint32_t k = 0; k < 3; ++k) ASSERT_GT(dot(front, normalAt(m, t + k)), 0.0f) << "triangle " << t / 3;
+            for (std::uint32_t k = 0; k < 3; ++k)
+                ASSERT_GT(dot(front, normalAt(m, t + k)), 0.0f) << "triangle " << t / 3;
         }
     }
 }
 
-TEST(ShippedAssets, DiskAndRacketHaveTheirContactRadii) {
+TEST(ShippedAssets, DiskAndRacketHaveTheirContactRadii)
+{
     // Drawn at scale 0.15: radius 1.2 is the disk's 0.18, 1.3333 the racket's
     // 0.20; together the 0.38 at which they touch.
     struct Case {
@@ -108,11 +116,13 @@ TEST(ShippedAssets, DiskAndRacketHaveTheirContactRadii) {
         EXPECT_GT(highest, 0.0f);
         // Its own image under z -> -z, so that the half-turned copy (turned
         // about x after the racket's turn about y) mirrors it.
-        for (const auto& [x, y, z] : positions) ASSERT_TRUE(positions.count({x, y, -z}) || z == 0.0f) << x << " " << y << " " << z;
+        for (const auto& [x, y, z] : positions)
+            ASSERT_TRUE(positions.count({x, y, -z}) || z == 0.0f) << x << " " << y << " " << z;
     }
 }
 
-TEST(ShippedAssets, FieldRailsStandWhereTheWallsAre) {
+TEST(ShippedAssets, FieldRailsStandWhereTheWallsAre)
+{
     MeshData m = loadShipped("field.x");
     ASSERT_FALSE(m.indices.empty());
     // Nothing in the plane y = 0: the ground quad is the playing surface.
@@ -156,7 +166,8 @@ TEST(ShippedAssets, FieldRailsStandWhereTheWallsAre) {
     for (float x : {0.615f, -0.615f}) EXPECT_NEAR(castRay(m, {x, 0.05f, 0}, {0, 0, 1})->distance, 2.38f, 1e-5f);
 }
 
-TEST(ShippedAssets, TexturesDecodeAtPowerOfTwoSizes) {
+TEST(ShippedAssets, TexturesDecodeAtPowerOfTwoSizes)
+{
     for (const char* name : {"field.bmp", "racket.bmp", "disk.bmp", "ground.bmp"}) {
         SCOPED_TRACE(name);
         ImageData image;
@@ -167,7 +178,8 @@ TEST(ShippedAssets, TexturesDecodeAtPowerOfTwoSizes) {
     }
 }
 
-TEST(ShippedAssets, EveryTruncationIsRefused) {
+TEST(ShippedAssets, EveryTruncationIsRefused)
+{
     for (const char* name : {"field.x", "racket.x", "disk.x"}) {
         SCOPED_TRACE(name);
         std::string text = readAll(dataFile(name));

@@ -12,14 +12,16 @@ const std::string header = "xof 0303txt 0032\n";
 
 // A unit quad in the plane z = 0, one four-cornered face, clockwise seen
 // from -z; `children` goes inside the Mesh after the faces.
-std::string quadMesh(const std::string& children = "") {
+std::string quadMesh(const std::string& children = "")
+{
     return "Mesh quad {\n 4;\n 0.0;0.0;0.0;,\n 0.0;1.0;0.0;,\n 1.0;1.0;0.0;,\n 1.0;0.0;0.0;;\n"
            " 1;\n 4;0,1,2,3;;\n" +
            children + "}\n";
 }
 
 // Two triangles sharing an edge, materials given per face.
-std::string twoTriangles(const std::string& children) {
+std::string twoTriangles(const std::string& children)
+{
     return "Mesh {\n 4;\n 0;0;0;, 0;1;0;, 1;1;0;, 1;0;0;;\n 2;\n 3;0,1,2;, 3;0,2,3;;\n" + children + "}\n";
 }
 
@@ -29,13 +31,15 @@ struct SubsetSizes {
     std::vector<std::uint32_t> indexCounts;
 };
 
-std::vector<std::uint32_t> indexCounts(const MeshData& mesh) {
+std::vector<std::uint32_t> indexCounts(const MeshData& mesh)
+{
     std::vector<std::uint32_t> counts;
     for (const MeshSubset& s : mesh.subsets) counts.push_back(s.indexCount);
     return counts;
 }
 
-TEST(ParseXFile, FansFacesAndGivesOneSubsetWithoutMaterials) {
+TEST(ParseXFile, FansFacesAndGivesOneSubsetWithoutMaterials)
+{
     MeshData mesh;
     ASSERT_TRUE(parse(header + quadMesh(), &mesh));
     ASSERT_EQ(mesh.vertices.size(), 4u);
@@ -55,7 +59,8 @@ TEST(ParseXFile, FansFacesAndGivesOneSubsetWithoutMaterials) {
     EXPECT_EQ(mesh.vertices[2].y, 1.0f);
 }
 
-TEST(ParseXFile, GroupsTrianglesBySubsetInMaterialOrder) {
+TEST(ParseXFile, GroupsTrianglesBySubsetInMaterialOrder)
+{
     const std::string material = "Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; }\n";
     struct Case {
         const char* name;
@@ -64,9 +69,13 @@ TEST(ParseXFile, GroupsTrianglesBySubsetInMaterialOrder) {
         std::vector<std::uint32_t> indices;
     };
     const Case cases[] = {
-        {"second face in material 0", "MeshMaterialList { 2; 2; 1, 0;; " + material + material + "}\n", {3, 3},
+        {"second face in material 0",
+         "MeshMaterialList { 2; 2; 1, 0;; " + material + material + "}\n",
+         {3, 3},
          {0, 2, 3, 0, 1, 2}},
-        {"one index for every face", "MeshMaterialList { 3; 1; 2;; { Red } { Blue } { Green } }\n", {0, 0, 6},
+        {"one index for every face",
+         "MeshMaterialList { 3; 1; 2;; { Red } { Blue } { Green } }\n",
+         {0, 0, 6},
          {0, 1, 2, 0, 2, 3}},
         {"a material no face uses", "MeshMaterialList { 3; 2; 0, 0;; }\n", {6, 0, 0}, {0, 1, 2, 0, 2, 3}},
     };
@@ -85,7 +94,8 @@ TEST(ParseXFile, GroupsTrianglesBySubsetInMaterialOrder) {
     }
 }
 
-TEST(ParseXFile, SplitsVerticesWhereNormalsDiffer) {
+TEST(ParseXFile, SplitsVerticesWhereNormalsDiffer)
+{
     // Corner 0 and 2 are shared by both faces but face 2 gives vertex 0 a
     // normal of its own: five vertices, and the texture coordinates follow
     // their position.
@@ -107,7 +117,8 @@ TEST(ParseXFile, SplitsVerticesWhereNormalsDiffer) {
     EXPECT_EQ(shared.v, 0.0f);
 }
 
-TEST(ParseXFile, MergesFramesWithTheirTransforms) {
+TEST(ParseXFile, MergesFramesWithTheirTransforms)
+{
     // The outer frame scales by 2 and moves by (10, 0, 0); the inner one
     // turns a quarter about y (x -> -z) and moves by (0, 1, 0). The matrix
     // of the outer frame comes after its child, which changes nothing.
@@ -141,7 +152,8 @@ TEST(ParseXFile, MergesFramesWithTheirTransforms) {
     EXPECT_EQ(mesh.indices[6], 4u);
 }
 
-TEST(ParseXFile, AcceptsTheFormsFilesComeIn) {
+TEST(ParseXFile, AcceptsTheFormsFilesComeIn)
+{
     const char* variants[] = {
         "xof 0302txt 0064\nMesh{3;0;0;0;,0;1;0;,1;0;0;;1;3;0,1,2;;}",
         "xof 0303txt 0032\r\nMesh m {\r\n 3; +1.5e0; -2; 0.25;, 0;1;0;, 1;0;0;;\r\n 1; 3; 0, 1, 2;;\r\n}\r\n",
@@ -157,7 +169,8 @@ TEST(ParseXFile, AcceptsTheFormsFilesComeIn) {
     }
 }
 
-TEST(ParseXFile, RefusesMalformedFiles) {
+TEST(ParseXFile, RefusesMalformedFiles)
+{
     const std::string body = "0;0;0;, 0;1;0;, 1;0;0;;";
     struct Case {
         const char* name;
@@ -204,9 +217,9 @@ TEST(ParseXFile, RefusesMalformedFiles) {
         {"no materials in the list", header + "Mesh { 3; " + body + " 1; 3;0,1,2;; MeshMaterialList { 0; 1; 0;; } }"},
         {"huge material count",
          header + "Mesh { 3; " + body + " 1; 3;0,1,2;; MeshMaterialList { 4000000000; 1; 0;; } }"},
-        {"two normal lists",
-         header + "Mesh { 3; " + body + " 1; 3;0,1,2;; MeshNormals { 1; 0;1;0;; 1; 3;0,0,0;; } "
-                  "MeshNormals { 1; 0;1;0;; 1; 3;0,0,0;; } }"},
+        {"two normal lists", header + "Mesh { 3; " + body +
+                                 " 1; 3;0,1,2;; MeshNormals { 1; 0;1;0;; 1; 3;0,0,0;; } "
+                                 "MeshNormals { 1; 0;1;0;; 1; 3;0,0,0;; } }"},
         {"frame matrix short", header + "Frame { FrameTransformMatrix { 1,0,0,0, 0,1,0,0;; } " + quadMesh() + "}"},
         {"frame matrix with NaN",
          header + "Frame { FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, nan,0,0,1;; } " + quadMesh() + "}"},
@@ -229,7 +242,8 @@ TEST(ParseXFile, RefusesMalformedFiles) {
     EXPECT_FALSE(parseXFile(nullptr, 100, &mesh));
 }
 
-TEST(ParseXFile, RefusesFramesNestedBeyondTheLimit) {
+TEST(ParseXFile, RefusesFramesNestedBeyondTheLimit)
+{
     auto nested = [](int depth) {
         std::string text = header;
         for (int i = 0; i < depth; ++i) text += "Frame {";
@@ -243,11 +257,13 @@ TEST(ParseXFile, RefusesFramesNestedBeyondTheLimit) {
     EXPECT_FALSE(parse(nested(100000), &mesh));
 }
 
-TEST(ParseXFile, RefusesEveryTruncationOfAValidFile) {
+TEST(ParseXFile, RefusesEveryTruncationOfAValidFile)
+{
     const std::string text = header + "Frame F { FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1;; }\n" +
-                             quadMesh("MeshNormals { 1; 0;0;-1;; 1; 4;0,0,0,0;; }\n"
-                                      "MeshTextureCoords { 4; 0;0;, 0;1;, 1;1;, 1;0;; }\n"
-                                      "MeshMaterialList { 1; 1; 0;; Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; } }\n") +
+                             quadMesh(
+                                 "MeshNormals { 1; 0;0;-1;; 1; 4;0,0,0,0;; }\n"
+                                 "MeshTextureCoords { 4; 0;0;, 0;1;, 1;1;, 1;0;; }\n"
+                                 "MeshMaterialList { 1; 1; 0;; Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; } }\n") +
                              "}";
     MeshData mesh;
     ASSERT_TRUE(parse(text, &mesh));
@@ -257,7 +273,8 @@ TEST(ParseXFile, RefusesEveryTruncationOfAValidFile) {
     }
 }
 
-TEST(LoadXFile, FailsOnMissingFileAndFolder) {
+TEST(LoadXFile, FailsOnMissingFileAndFolder)
+{
     MeshData mesh;
     EXPECT_FALSE(loadXFile("no/such/file.x", &mesh));
     EXPECT_FALSE(loadXFile(".", &mesh));

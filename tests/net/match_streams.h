@@ -20,7 +20,7 @@ inline void streamTick(const JournalTick inputs[2])
 }
 
 struct StraightTick {
-    std::uint64_t hash;  // of the state after the tick
+    std::uint64_t hash;       // of the state after the tick
     std::vector<int> sounds;  // slot * 1000 + volume, in order
 };
 

@@ -24,7 +24,8 @@ struct NatsServer {
 };
 
 // Starts one (NATS_SERVER names the program, else the PATH's); false when it reports no port within 20 s.
-inline bool startNatsServer(NatsServer& server) {
+inline bool startNatsServer(NatsServer& server)
+{
     std::string pattern = (std::filesystem::temp_directory_path() / "vantar-nats-XXXXXX").string();
     if (!mkdtemp(pattern.data())) return false;
     server.folder = pattern;
@@ -35,8 +36,8 @@ inline bool startNatsServer(NatsServer& server) {
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         const std::string folder = server.folder.string();
         const std::string log = (server.folder / "server.log").string();
-        execlp(program, program, "-a", "127.0.0.1", "-p", "-1", "--ports_file_dir", folder.c_str(), "-l",
-               log.c_str(), static_cast<char*>(nullptr));
+        execlp(program, program, "-a", "127.0.0.1", "-p", "-1", "--ports_file_dir", folder.c_str(), "-l", log.c_str(),
+               static_cast<char*>(nullptr));
         _exit(127);
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -62,7 +63,8 @@ inline bool startNatsServer(NatsServer& server) {
     return false;
 }
 
-inline void stopNatsServer(NatsServer& server, int signal = SIGTERM) {
+inline void stopNatsServer(NatsServer& server, int signal = SIGTERM)
+{
     if (server.pid > 0) {
         kill(server.pid, signal);
         waitpid(server.pid, nullptr, 0);

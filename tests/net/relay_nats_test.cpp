@@ -22,7 +22,8 @@ using Clock = std::chrono::steady_clock;
 
 // Polls until `done` holds or the deadline passes; the seconds it took, or -1.
 template <typename Done>
-double waitFor(Done done, double seconds) {
+double waitFor(Done done, double seconds)
+{
     const auto start = Clock::now();
     while (true) {
         if (done()) return std::chrono::duration<double>(Clock::now() - start).count();
@@ -37,7 +38,8 @@ struct RawClient {
     int socket = -1;
 };
 
-bool rawConnect(RawClient& client, int port) {
+bool rawConnect(RawClient& client, int port)
+{
     client.socket = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in to{};
     to.sin_family = AF_INET;
@@ -50,11 +52,10 @@ bool rawConnect(RawClient& client, int port) {
 
 // Publishes and waits for the relay's answer to a PING, so that the relay
 // has passed the message on before the test looks.
-bool rawPublish(RawClient& client, const std::string& subject, const std::string& bytes) {
-    const std::string command =
-        "PUB " + subject + " " + std::to_string(bytes.size()) + "\r\n" + bytes + "\r\nPING\r\n";
-    if (send(client.socket, command.data(), command.size(), 0) != static_cast<ssize_t>(command.size()))
-        return false;
+bool rawPublish(RawClient& client, const std::string& subject, const std::string& bytes)
+{
+    const std::string command = "PUB " + subject + " " + std::to_string(bytes.size()) + "\r\n" + bytes + "\r\nPING\r\n";
+    if (send(client.socket, command.data(), command.size(), 0) != static_cast<ssize_t>(command.size())) return false;
     std::string answer;
     char chunk[512];
     while (answer.find("PONG") == std::string::npos) {
@@ -68,12 +69,14 @@ bool rawPublish(RawClient& client, const std::string& subject, const std::string
 class RelayNats : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(startNatsServer(server)) << "nats-server did not start"; }
-    void TearDown() override {
+    void TearDown() override
+    {
         relayClose();
         if (raw.socket >= 0) close(raw.socket);
         stopNatsServer(server, SIGKILL);
     }
-    void open() {
+    void open()
+    {
         char error[256] = {};
         ASSERT_TRUE(relayOpen(server.address.c_str(), error, sizeof error)) << error;
     }
@@ -81,7 +84,8 @@ protected:
     RawClient raw;
 };
 
-TEST_F(RelayNats, DeliversEachMessageWholeAndInOrder) {
+TEST_F(RelayNats, DeliversEachMessageWholeAndInOrder)
+{
     open();
     ASSERT_TRUE(relaySubscribe("vantar.test.in"));
     EXPECT_TRUE(relayConnected());
@@ -96,10 +100,13 @@ TEST_F(RelayNats, DeliversEachMessageWholeAndInOrder) {
         ASSERT_TRUE(relayPublish("vantar.test.in", bytes.data(), bytes.size()));
         while (relayReceive(message)) received.push_back(message);
     }
-    ASSERT_GE(waitFor([&] {
-                  while (relayReceive(message)) received.push_back(message);
-                  return received.size() >= Count;
-              }, 20), 0)
+    ASSERT_GE(waitFor(
+                  [&] {
+                      while (relayReceive(message)) received.push_back(message);
+                      return received.size() >= Count;
+                  },
+                  20),
+              0)
         << "only " << received.size() << " of " << Count << " messages came back";
     ASSERT_EQ(received.size(), std::size_t{Count});
     for (int i = 0; i < Count; ++i) {
@@ -114,7 +121,8 @@ TEST_F(RelayNats, DeliversEachMessageWholeAndInOrder) {
     EXPECT_FALSE(relayReceive(message));
 }
 
-TEST_F(RelayNats, DropsAndCountsWhatDoesNotFitThenGoesOn) {
+TEST_F(RelayNats, DropsAndCountsWhatDoesNotFitThenGoesOn)
+{
     open();
     ASSERT_TRUE(relaySubscribe("vantar.wild.>"));
     ASSERT_TRUE(rawConnect(raw, server.port));
@@ -124,8 +132,10 @@ TEST_F(RelayNats, DropsAndCountsWhatDoesNotFitThenGoesOn) {
         std::size_t size;
         bool kept;
     } cases[] = {
-        {"vantar.wild.a", RelayMessageMax, true},  {"vantar.wild.b", RelayMessageMax + 1, false},
-        {"vantar.wild.c", 64 * 1024, false},        {longSubject, 8, false},
+        {"vantar.wild.a", RelayMessageMax, true},
+        {"vantar.wild.b", RelayMessageMax + 1, false},
+        {"vantar.wild.c", 64 * 1024, false},
+        {longSubject, 8, false},
         {"vantar.wild.d", 0, true},
     };
     std::size_t dropped = 0;
@@ -146,7 +156,8 @@ TEST_F(RelayNats, DropsAndCountsWhatDoesNotFitThenGoesOn) {
     EXPECT_TRUE(relayConnected());
 }
 
-TEST_F(RelayNats, AFullQueueKeepsTheOldestAndCountsTheRest) {
+TEST_F(RelayNats, AFullQueueKeepsTheOldestAndCountsTheRest)
+{
     open();
     ASSERT_TRUE(relaySubscribe("vantar.test.flood"));
     constexpr int Sent = 400;
@@ -168,7 +179,8 @@ TEST_F(RelayNats, AFullQueueKeepsTheOldestAndCountsTheRest) {
     EXPECT_GE(waitFor([&] { return relayReceive(message); }, 20), 0);
 }
 
-TEST_F(RelayNats, ARelayKilledOrFrozenIsSeenWithinTwoSeconds) {
+TEST_F(RelayNats, ARelayKilledOrFrozenIsSeenWithinTwoSeconds)
+{
     for (int signal : {SIGKILL, SIGSTOP}) {
         open();
         ASSERT_TRUE(relaySubscribe("vantar.test.lost"));
@@ -187,7 +199,8 @@ TEST_F(RelayNats, ARelayKilledOrFrozenIsSeenWithinTwoSeconds) {
     }
 }
 
-TEST_F(RelayNats, NoRelayThereFailsAtOnceNamingTheAddress) {
+TEST_F(RelayNats, NoRelayThereFailsAtOnceNamingTheAddress)
+{
     const std::string address = server.address;
     stopNatsServer(server, SIGKILL);
     char error[256] = {};
@@ -204,7 +217,8 @@ TEST_F(RelayNats, NoRelayThereFailsAtOnceNamingTheAddress) {
     }
 }
 
-TEST_F(RelayNats, OpensAgainAfterClosing) {
+TEST_F(RelayNats, OpensAgainAfterClosing)
+{
     for (int round = 0; round < 3; ++round) {
         open();
         ASSERT_TRUE(relaySubscribe("vantar.test.again"));

@@ -25,13 +25,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-int lost() {
+int lost()
+{
     std::printf("lost\n");
     std::fflush(stdout);
     return 3;
 }
 
-int echo(const char* out) {
+int echo(const char* out)
+{
     RelayMessage message;
     while (relayConnected()) {
         while (relayReceive(message))
@@ -44,7 +46,8 @@ int echo(const char* out) {
 // Across a cluster the echo's subscription reaches the probe's server a
 // moment after the echo says it is ready: one-byte greetings go until one
 // comes back, and any late ones are passed over.
-bool greeted(const char* out) {
+bool greeted(const char* out)
+{
     const auto deadline = Clock::now() + std::chrono::seconds(20);
     RelayMessage message;
     while (Clock::now() < deadline && relayConnected()) {
@@ -58,7 +61,8 @@ bool greeted(const char* out) {
     return false;
 }
 
-int probe(const char* out, const char* in, int count) {
+int probe(const char* out, const char* in, int count)
+{
     constexpr std::size_t Size = 64;
     if (!greeted(out)) {
         if (!relayConnected()) return lost();
@@ -97,8 +101,8 @@ int probe(const char* out, const char* in, int count) {
                             message.subject);
                 return 1;
             }
-            trips.push_back(std::chrono::duration<double, std::milli>(Clock::now() -
-                                                                      sent[static_cast<std::size_t>(back)]).count());
+            trips.push_back(
+                std::chrono::duration<double, std::milli>(Clock::now() - sent[static_cast<std::size_t>(back)]).count());
             ++back;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -111,7 +115,8 @@ int probe(const char* out, const char* in, int count) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     const bool isEcho = argc == 5 && std::strcmp(argv[1], "echo") == 0;
     const bool isProbe = argc == 6 && std::strcmp(argv[1], "probe") == 0;
     if (!isEcho && !isProbe) {

@@ -52,7 +52,7 @@ struct Case {
     const char* name;
     long ticks;
     int inputDelay;
-    int guestDelay;  // -1: the host's
+    int guestDelay;                     // -1: the host's
     int lowestLatency, highestLatency;  // frames a message takes, each drawn anew
     int changePercent;
 };
@@ -63,8 +63,8 @@ void playOver(const Case& c, long* rollbacks, long* waits)
     const int delays[2] = {c.inputDelay, c.guestDelay < 0 ? c.inputDelay : c.guestDelay};
     // Readings go on past the last tick checked, so that the last ones run.
     const long readings = c.ticks + MaxInputDelay + RollbackWindow;
-    const MatchStreams streams = makeStreams(12345u + static_cast<unsigned>(c.ticks), readings, c.changePercent,
-                                             delays);
+    const MatchStreams streams =
+        makeStreams(12345u + static_cast<unsigned>(c.ticks), readings, c.changePercent, delays);
     static Rollback sides[2];
     SideCheck checks[2];
     std::deque<InFlight> links[2];  // links[s]: toward side s
@@ -78,7 +78,8 @@ void playOver(const Case& c, long* rollbacks, long* waits)
         startRollback(sides[s], s, delays[s], streamTick);
         // The ticks before the first reading go out like any.
         for (long t = 0; t < sides[s].localNext; ++t)
-            links[1 - s].push_back(InFlight{latency.between(c.lowestLatency, c.highestLatency), t, RollbackStartReading});
+            links[1 - s].push_back(
+                InFlight{latency.between(c.lowestLatency, c.highestLatency), t, RollbackStartReading});
     }
     long frame = 0;
     const long lastFrame = c.ticks * 4 + 1000;
@@ -192,10 +193,7 @@ int countPlay(int, int)
     return 1;
 }
 // A tick that makes a sound every time it runs.
-void soundingTick(const JournalTick inputs[2])
-{
-    DSplay(SoundHit, 60 + inputs[1].x % 10);
-}
+void soundingTick(const JournalTick inputs[2]) { DSplay(SoundHit, 60 + inputs[1].x % 10); }
 
 long wrongConfirmedSounds = 0;
 void checkConfirmedSound(void*, long tick, const RollbackTick& run, const MatchSnapshot&)

@@ -69,7 +69,8 @@ struct SessionTest : testing::Test {
         NetSession& s = use(side);
         s.confirmHook = noteConfirmed;
         char text[200] = "";
-        const bool started = netStart(s, NetOptions{role, code, "nats://relay.test:4222", version, delays[side]}, text, sizeof text);
+        const bool started =
+            netStart(s, NetOptions{role, code, "nats://relay.test:4222", version, delays[side]}, text, sizeof text);
         if (error) *error = text;
         return started;
     }
@@ -192,7 +193,8 @@ TEST_F(SessionTest, APressBeforeTheOtherPlayerIsThereCountsOnceTheyAre)
     frame({0});
     use(0);
     netSetReady(sessions[0], now);
-    EXPECT_STREQ(netStateText(sessions[0]), ("room " + std::string(sessions[0].roomCode) + " - waiting for your opponent").c_str());
+    EXPECT_STREQ(netStateText(sessions[0]),
+                 ("room " + std::string(sessions[0].roomCode) + " - waiting for your opponent").c_str());
     ASSERT_TRUE(start(1, NetRole::Guest, sessions[0].roomCode));
     ASSERT_TRUE(framesUntil({0, 1}, [&] { return sessions[1].state == NetState::OtherThere; }));
     EXPECT_FALSE(sessions[0].begun) << "the guest has not pressed yet";
@@ -234,7 +236,8 @@ TEST_F(SessionTest, StartingFailsWithAMessageNamingTheRelayOrTheCode)
     EXPECT_NE(error.find("room code"), std::string::npos) << error;
     // A room nobody hosts.
     ASSERT_TRUE(start(1, NetRole::Guest, "K7PQ3MX"));
-    ASSERT_TRUE(framesUntil({1}, [&] { return sessions[1].state == NetState::NoHost; }, 2000));
+    ASSERT_TRUE(framesUntil(
+        {1}, [&] { return sessions[1].state == NetState::NoHost; }, 2000));
     EXPECT_GE(now - 1000, NetNoHostMs);
 }
 
@@ -259,7 +262,8 @@ TEST_F(SessionTest, TheOtherPlayerLeavingEndsTheMatchOnTheOtherSide)
             netEnd(sessions[1]);
         }
         if (how == Leaving::RelayLost) relayScriptedLoseConnection(0);
-        ASSERT_TRUE(framesUntil({0}, [&] { return sessions[0].state == NetState::OtherLeft; }, 500));
+        ASSERT_TRUE(framesUntil(
+            {0}, [&] { return sessions[0].state == NetState::OtherLeft; }, 500));
         EXPECT_STREQ(netStateText(sessions[0]), "the other player left");
         EXPECT_LE(now - left, 2000) << "the game must tell within 2 s";
         if (how != Leaving::ByeInTitle) {
@@ -336,9 +340,9 @@ TEST_F(SessionTest, StatesThatDisagreeEndTheMatchNamingTheTick)
     // no later tick can undo (a new serve would undo a moved disk).
     const long corruptedAt = sessions[1].rollback.present;
     sessions[1].rollback.now.game.computerScore += 1;
-    ASSERT_TRUE(framesUntil({0, 1}, [&] {
-        return sessions[0].state == NetState::Desync && sessions[1].state == NetState::Desync;
-    }, 400)) << netStateText(sessions[0]) << " / " << netStateText(sessions[1]);
+    ASSERT_TRUE(framesUntil(
+        {0, 1}, [&] { return sessions[0].state == NetState::Desync && sessions[1].state == NetState::Desync; }, 400))
+        << netStateText(sessions[0]) << " / " << netStateText(sessions[1]);
     EXPECT_EQ(sessions[0].desyncTick, sessions[1].desyncTick);
     EXPECT_GE(sessions[0].desyncTick, corruptedAt - 1);
     EXPECT_LT(sessions[0].desyncTick, corruptedAt + NetHashPeriod + RollbackWindow);

@@ -37,10 +37,7 @@ void forkChild()
 }
 
 // Exit status 0 when the work ran exactly `expected` times.
-[[noreturn]] void exitWithRuns(int expected)
-{
-    std::exit(workRuns == expected ? 0 : 10 + workRuns);
-}
+[[noreturn]] void exitWithRuns(int expected) { std::exit(workRuns == expected ? 0 : 10 + workRuns); }
 
 TEST(PromptWarmUp, StartsAtTheForkAfterArmingAndOnlyOnce)
 {
@@ -117,9 +114,9 @@ void checkDrawing()
     drawing.current = currentContext && currentContext() != nullptr;
     if (drawing.current && getIntegers) {
         int major = 0, profile = 0, viewport[4] = {};
-        getIntegers(0x821B, &major);    // GL_MAJOR_VERSION
-        getIntegers(0x9126, &profile);  // GL_CONTEXT_PROFILE_MASK
-        getIntegers(0x0BA2, viewport);  // GL_VIEWPORT
+        getIntegers(0x821B, &major);                      // GL_MAJOR_VERSION
+        getIntegers(0x9126, &profile);                    // GL_CONTEXT_PROFILE_MASK
+        getIntegers(0x0BA2, viewport);                    // GL_VIEWPORT
         drawing.core = major >= 3 && (profile & 1) != 0;  // GL_CONTEXT_CORE_PROFILE_BIT
         drawing.size = viewport[2] == 800 && viewport[3] == 600;
     }
@@ -142,8 +139,12 @@ TEST(PromptWarmUp, OnADisplayTheFramesAreDrawnAfterTheWorkOnAGameWindowsContext)
             releasePromptWarmUp();
             kill(server, SIGTERM);
             waitpid(server, nullptr, 0);
-            std::exit(!drawing.ran ? 3 : !drawing.afterWork ? 4 : !drawing.current ? 5 : !drawing.core ? 6
-                      : !drawing.size ? 7 : 0);
+            std::exit(!drawing.ran         ? 3
+                      : !drawing.afterWork ? 4
+                      : !drawing.current   ? 5
+                      : !drawing.core      ? 6
+                      : !drawing.size      ? 7
+                                           : 0);
         },
         ::testing::ExitedWithCode(0), "");
 }

@@ -131,8 +131,8 @@ protected:
     {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         ASSERT_TRUE(registerWindowClass(gameClass()));
-        window = createWindow("template", "vantar", WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, 800, 600,
-                              nullptr, false);
+        window = createWindow("template", "vantar", WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, 800, 600, nullptr,
+                              false);
         ASSERT_NE(window, NoWindow);
         showWindow(window, 10);
     }
@@ -275,7 +275,7 @@ TEST_F(SdlWindowSystem, MovementIsInPicturePixelsAtAnyWindowSize)
         {1600, 1200, {{30, -21}, {1, -1}, {1, 0}}, 416, 289},  // halved; the odd pixels add up
         {1200, 600, {{30, -21}, {1, -1}, {1, 0}}, 432, 278},   // bars at the sides: the height fills
         {400, 600, {{30, -21}, {1, -1}, {1, 0}}, 464, 256},    // bars above and below: the width fills
-        {2400, 1200, {{-3, 4}, {-1, -2}, {0, 0}}, 398, 301},    // moving left and up, rests below zero
+        {2400, 1200, {{-3, 4}, {-1, -2}, {0, 0}}, 398, 301},   // moving left and up, rests below zero
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.width);
@@ -302,9 +302,8 @@ TEST_F(SdlWindowSystem, WantsAPictureWhereItShowsWithoutOneUntilValidated)
         bool invalidatesWindow;
     };
     const Case cases[] = {
-        {SDL_WINDOWEVENT_EXPOSED, true},      {SDL_WINDOWEVENT_SHOWN, true},
-        {SDL_WINDOWEVENT_RESTORED, true},     {SDL_WINDOWEVENT_SIZE_CHANGED, true},
-        {SDL_WINDOWEVENT_MOVED, false},       {SDL_WINDOWEVENT_FOCUS_GAINED, false},
+        {SDL_WINDOWEVENT_EXPOSED, true},      {SDL_WINDOWEVENT_SHOWN, true},  {SDL_WINDOWEVENT_RESTORED, true},
+        {SDL_WINDOWEVENT_SIZE_CHANGED, true}, {SDL_WINDOWEVENT_MOVED, false}, {SDL_WINDOWEVENT_FOCUS_GAINED, false},
         {SDL_WINDOWEVENT_FOCUS_LOST, false},  {SDL_WINDOWEVENT_ENTER, false},
     };
     for (const Case& c : cases) {

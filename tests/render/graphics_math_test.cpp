@@ -14,16 +14,18 @@ struct Cell {
 };
 
 // A row vector times a matrix, (x, y, z, 1) x M.
-void transformPoint(const D3DXMATRIX& m, float x, float y, float z, float out[4]) {
+void transformPoint(const D3DXMATRIX& m, float x, float y, float z, float out[4])
+{
     for (int column = 0; column < 4; ++column)
         out[column] = x * m.m[0][column] + y * m.m[1][column] + z * m.m[2][column] + m.m[3][column];
 }
 
-TEST(GraphicsMath, ProjectionOfTheGameCameraHasTheDocumentedCells) {
+TEST(GraphicsMath, ProjectionOfTheGameCameraHasTheDocumentedCells)
+{
     D3DXMATRIX m;
     D3DXMatrixPerspectiveFovLH(&m, 1.0471973f, 1.3333334f, 0.1f, 100.0f);
-    const Cell expected[] = {{0, 0, 1.2990384f}, {1, 1, 1.7320513f}, {2, 2, 1.001001f}, {2, 3, 1.0f},
-                             {3, 2, -0.1001001f}};
+    const Cell expected[] = {
+        {0, 0, 1.2990384f}, {1, 1, 1.7320513f}, {2, 2, 1.001001f}, {2, 3, 1.0f}, {3, 2, -0.1001001f}};
     for (int row = 0; row < 4; ++row)
         for (int column = 0; column < 4; ++column) {
             float want = 0.0f;
@@ -33,7 +35,8 @@ TEST(GraphicsMath, ProjectionOfTheGameCameraHasTheDocumentedCells) {
         }
 }
 
-TEST(GraphicsMath, RotationsTurnTheAxesTheLeftHandedWay) {
+TEST(GraphicsMath, RotationsTurnTheAxesTheLeftHandedWay)
+{
     // Each turn of a quarter revolution carries one axis to another.
     const float quarter = 1.5707964f;
     struct Case {
@@ -58,7 +61,8 @@ TEST(GraphicsMath, RotationsTurnTheAxesTheLeftHandedWay) {
     }
 }
 
-TEST(GraphicsMath, MultiplyAppliesTheLeftMatrixFirstAndMayOverwriteEitherInput) {
+TEST(GraphicsMath, MultiplyAppliesTheLeftMatrixFirstAndMayOverwriteEitherInput)
+{
     D3DXMATRIX scale, turn, move;
     D3DXMatrixScaling(&scale, 2.0f, 3.0f, 4.0f);
     D3DXMatrixRotationZ(&turn, 1.5707964f);
@@ -90,7 +94,8 @@ TEST(GraphicsMath, MultiplyAppliesTheLeftMatrixFirstAndMayOverwriteEitherInput) 
     EXPECT_NEAR(p[2], 124.0f, 1e-5f);
 }
 
-TEST(GraphicsMath, LookAtPutsTheTargetStraightAheadAndTheEyeAtTheOrigin) {
+TEST(GraphicsMath, LookAtPutsTheTargetStraightAheadAndTheEyeAtTheOrigin)
+{
     const float pitch = 0.52359867f, distance = 4.6f;
     D3DXVECTOR3 eye{0.0f, sinf(pitch) * distance, cosf(pitch) * distance}, at{0, 0, 0}, up{0, 1, 0};
     D3DXMATRIX view;

@@ -10,17 +10,20 @@ namespace {
 
 using Resources = RenderTest;
 
-std::vector<double> presentNumbers(double format, double windowed) {
+std::vector<double> presentNumbers(double format, double windowed)
+{
     return {800, 600, format, 1, 0, D3DSWAPEFFECT_COPY, NoWindow, windowed, 1, D3DFMT_D16, 0, 0, 0};
 }
 
-std::vector<double> createDeviceNumbers(double type, double behaviour, const std::vector<double>& present) {
+std::vector<double> createDeviceNumbers(double type, double behaviour, const std::vector<double>& present)
+{
     std::vector<double> numbers{D3DADAPTER_DEFAULT, type, double(RenderTest::TestWindow), behaviour};
     numbers.insert(numbers.end(), present.begin(), present.end());
     return numbers;
 }
 
-TEST_F(Resources, InitGraphicsTriesTheThreeDevicesInOrderWithTheScreenModesParameters) {
+TEST_F(Resources, InitGraphicsTriesTheThreeDevicesInOrderWithTheScreenModesParameters)
+{
     const double HAL = D3DDEVTYPE_HAL, REF = D3DDEVTYPE_REF;
     const double hardware = D3DCREATE_HARDWARE_VERTEXPROCESSING, software = D3DCREATE_SOFTWARE_VERTEXPROCESSING;
     struct Case {
@@ -62,12 +65,24 @@ TEST_F(Resources, InitGraphicsTriesTheThreeDevicesInOrderWithTheScreenModesParam
             // No data folder: the four texture loads leave their slots empty.
             for (IDirect3DTexture8* texture : graphics.textures) EXPECT_EQ(texture, nullptr);
             next = expectCalls(next, {
-                {"SetMaterial", device, {1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-                {"SetLight", device, {0, D3DLIGHT_DIRECTIONAL, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                      0.2f, -0.5f, 0.1f, 0, 0, 0, 0, 0, 0, 0}},
-                {"LightEnable", device, {0, 1}},
-                {"SetRenderState", device, {D3DRS_AMBIENT, 0x00707070}},
-            });
+                                         {"SetMaterial", device, {1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+                                         {"SetLight", device, {0,     D3DLIGHT_DIRECTIONAL,
+                                                               1,     1,
+                                                               1,     0,
+                                                               0,     0,
+                                                               0,     0,
+                                                               0,     0,
+                                                               0,     0,
+                                                               0,     0,
+                                                               0,     0.2f,
+                                                               -0.5f, 0.1f,
+                                                               0,     0,
+                                                               0,     0,
+                                                               0,     0,
+                                                               0}},
+                                         {"LightEnable", device, {0, 1}},
+                                         {"SetRenderState", device, {D3DRS_AMBIENT, 0x00707070}},
+                                     });
             EXPECT_EQ(messageBoxes(), std::vector<std::string>{});
         } else {
             EXPECT_EQ(graphics.device, nullptr);
@@ -86,7 +101,8 @@ TEST_F(Resources, InitGraphicsTriesTheThreeDevicesInOrderWithTheScreenModesParam
     }
 }
 
-TEST_F(Resources, NoDirect3DObjectShowsTheCreateMessageAndTriesNoDevice) {
+TEST_F(Resources, NoDirect3DObjectShowsTheCreateMessageAndTriesNoDevice)
+{
     recordingControls.direct3dCreateFails = true;
     EXPECT_EQ(initGraphics(TestWindow, 0), 0);
     EXPECT_EQ(graphics.direct3d, nullptr);
@@ -96,7 +112,8 @@ TEST_F(Resources, NoDirect3DObjectShowsTheCreateMessageAndTriesNoDevice) {
     EXPECT_EQ(callsNamed("Release").size(), 0u);
 }
 
-TEST_F(Resources, ReleaseGraphicsReleasesWhatExistsOnceInOrderAndEmptiesTheSlots) {
+TEST_F(Resources, ReleaseGraphicsReleasesWhatExistsOnceInOrderAndEmptiesTheSlots)
+{
     // A failed start-up keeps only the Direct3D object.
     recordingControls.halHardwareProcessingFails = recordingControls.halSoftwareProcessingFails =
         recordingControls.referenceDeviceFails = true;
@@ -131,7 +148,8 @@ TEST_F(Resources, ReleaseGraphicsReleasesWhatExistsOnceInOrderAndEmptiesTheSlots
     for (IDirect3DTexture8* texture : graphics.textures) EXPECT_EQ(texture, nullptr);
 }
 
-void writeBmp(const char* path, int width) {
+void writeBmp(const char* path, int width)
+{
     // 24-bit, one row, bottom-up, row padded to four bytes.
     int rowBytes = (width * 3 + 3) / 4 * 4;
     int size = 54 + rowBytes;
@@ -153,7 +171,8 @@ void writeBmp(const char* path, int width) {
     out.write(row.data(), rowBytes);
 }
 
-TEST_F(Resources, EachTextureSlotGetsItsOwnFileAndAMissingOneStaysEmptyWithoutAMessage) {
+TEST_F(Resources, EachTextureSlotGetsItsOwnFileAndAMissingOneStaysEmptyWithoutAMessage)
+{
     std::filesystem::create_directory("data");
     // Widths tell the files apart; the disk's picture is missing.
     writeBmp("data/field.bmp", 2);
@@ -175,7 +194,8 @@ TEST_F(Resources, EachTextureSlotGetsItsOwnFileAndAMissingOneStaysEmptyWithoutAM
     EXPECT_EQ(messageBoxes(), std::vector<std::string>{});
 }
 
-TEST_F(Resources, GameFontsAskForTheMediumFixedPitchGothicFace) {
+TEST_F(Resources, GameFontsAskForTheMediumFixedPitchGothicFace)
+{
     ASSERT_EQ(initGraphics(TestWindow, 0), 1);
     clearRecordedCalls();
     EXPECT_EQ(createGameFont(FontSmall, 20), D3D_OK);
@@ -215,7 +235,8 @@ const char threeMaterials[] =
     "  Material { 0.0;0.0;1.0;1.0;; 0.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; }\n"
     " }\n}\n";
 
-TEST_F(Resources, LoadMeshFillsItsSlotAndCountOrLeavesBothEmpty) {
+TEST_F(Resources, LoadMeshFillsItsSlotAndCountOrLeavesBothEmpty)
+{
     ASSERT_EQ(initGraphics(TestWindow, 0), 1);
     std::filesystem::create_directory("data");
     std::ofstream("data/field.x") << threeMaterials;
@@ -243,7 +264,8 @@ TEST_F(Resources, LoadMeshFillsItsSlotAndCountOrLeavesBothEmpty) {
     EXPECT_EQ(graphics.materialCounts[MeshField], 3u);
 }
 
-TEST_F(Resources, OnlyALostDeviceIsResetAndAFailedResetIsReportedEveryFrame) {
+TEST_F(Resources, OnlyALostDeviceIsResetAndAFailedResetIsReportedEveryFrame)
+{
     struct Case {
         HRESULT present, reset;
         bool resets;

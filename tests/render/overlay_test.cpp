@@ -22,33 +22,65 @@ struct Row {
     std::string text;
 };
 
-Row band(double left, double top, double right, double bottom, D3DCOLOR colour) {
+Row band(double left, double top, double right, double bottom, D3DCOLOR colour)
+{
     return {true, left, top, right, bottom, 0, colour, 0, ""};
 }
-Row leftText(std::string text, double left, double top, D3DCOLOR colour, int font) {
+Row leftText(std::string text, double left, double top, D3DCOLOR colour, int font)
+{
     return {false, left, top, 800, 600, DT_LEFT, colour, font, std::move(text)};
 }
-Row rightText(std::string text, double right, double top, D3DCOLOR colour, int font) {
+Row rightText(std::string text, double right, double top, D3DCOLOR colour, int font)
+{
     return {false, 0, top, right, 600, DT_RIGHT, colour, font, std::move(text)};
 }
-Row centredText(std::string text, double left, double right, double top, D3DCOLOR colour, int font) {
+Row centredText(std::string text, double left, double right, double top, D3DCOLOR colour, int font)
+{
     return {false, left, top, right, 600, DT_CENTER, colour, font, std::move(text)};
 }
 
-std::vector<ExpectedCall> expectedCalls(const std::vector<Row>& rows) {
+std::vector<ExpectedCall> expectedCalls(const std::vector<Row>& rows)
+{
     const int device = recordedObjectId(graphics.device);
     std::vector<ExpectedCall> calls{{"SetVertexShader", device, {0x144}}};
     for (const Row& row : rows) {
         if (row.band) {
             double c = row.colour;
             calls.push_back({"SetTexture", device, {0, 0}});
-            calls.push_back({"DrawPrimitiveUP", device, {D3DPT_TRIANGLEFAN, 2, 28,
-                                                          row.right, row.top, 0, 1, c, 1, 0,
-                                                          row.right, row.bottom, 0, 1, c, 1, 1,
-                                                          row.left, row.bottom, 0, 1, c, 0, 1,
-                                                          row.left, row.top, 0, 1, c, 0, 0}});
+            calls.push_back({"DrawPrimitiveUP", device, {D3DPT_TRIANGLEFAN,
+                                                         2,
+                                                         28,
+                                                         row.right,
+                                                         row.top,
+                                                         0,
+                                                         1,
+                                                         c,
+                                                         1,
+                                                         0,
+                                                         row.right,
+                                                         row.bottom,
+                                                         0,
+                                                         1,
+                                                         c,
+                                                         1,
+                                                         1,
+                                                         row.left,
+                                                         row.bottom,
+                                                         0,
+                                                         1,
+                                                         c,
+                                                         0,
+                                                         1,
+                                                         row.left,
+                                                         row.top,
+                                                         0,
+                                                         1,
+                                                         c,
+                                                         0,
+                                                         0}});
         } else {
-            calls.push_back({"DrawTextA", recordedObjectId(graphics.fonts[row.font]),
+            calls.push_back({"DrawTextA",
+                             recordedObjectId(graphics.fonts[row.font]),
                              {-1, 1, row.left, row.top, row.right, row.bottom, double(row.format), double(row.colour)},
                              row.text});
         }
@@ -56,7 +88,8 @@ std::vector<ExpectedCall> expectedCalls(const std::vector<Row>& rows) {
     return calls;
 }
 
-TEST_F(Overlay, EveryPhaseDrawsItsRowsInOrder) {
+TEST_F(Overlay, EveryPhaseDrawsItsRowsInOrder)
+{
     const std::string notice = titleNotice;
     struct Case {
         const char* name;
@@ -64,32 +97,68 @@ TEST_F(Overlay, EveryPhaseDrawsItsRowsInOrder) {
         int playerScore, computerScore, framesPerSecond;
         std::vector<Row> rows;
     } cases[] = {
-        {"title", Title, 0, 0, 50,
+        {"title",
+         Title,
+         0,
+         0,
+         50,
          {leftText("VANTAR", 14, 10, 0x7864c8ff, FontLarge), leftText("VANTAR", 10, 10, 0xff64c8ff, FontLarge),
           leftText("version 0.8", 10, 70, 0xff64c8ff, FontSmall),
           rightText("Press left button when ready", 790, 50, 0xff00ff00, FontSmall),
           rightText(notice, 790, 570, 0xffffffff, FontSmall)}},
-        {"start", Start, 0, 0, 50,
+        {"start",
+         Start,
+         0,
+         0,
+         50,
          {band(0, 260, 800, 320, 0x64000000), centredText("START", 0, 800, 260, 0xffffffff, FontLarge)}},
-        {"play at full pace", Play, 3, 2, 50,
+        {"play at full pace",
+         Play,
+         3,
+         2,
+         50,
          {leftText("PLAYER 3 - 2 COMPUTER", 10, 10, 0xff00ff00, FontSmall),
           rightText("processing speed 100%", 790, 10, 0xa0ffffff, FontSmall)}},
-        {"play slowed down", Play, 0, 6, 43,
+        {"play slowed down",
+         Play,
+         0,
+         6,
+         43,
          {leftText("PLAYER 0 - 6 COMPUTER", 10, 10, 0xff00ff00, FontSmall),
           rightText("processing speed 86%", 790, 10, 0xa0ffffff, FontSmall)}},
-        {"goal", Goal, 3, 2, 50,
+        {"goal",
+         Goal,
+         3,
+         2,
+         50,
          {band(0, 260, 800, 320, 0x64000000),
           centredText("  PLAYER 3 - 2 COMPUTER", 0, 800, 260, 0xffffffff, FontLarge)}},
-        {"goal with the widest numbers", Goal, INT_MIN, INT_MIN, 50,
+        {"goal with the widest numbers",
+         Goal,
+         INT_MIN,
+         INT_MIN,
+         50,
          {band(0, 260, 800, 320, 0x64000000),
           centredText("  PLAYER -2147483648 - -2147483648 COMPUTER", 0, 800, 260, 0xffffffff, FontLarge)}},
-        {"player wins", MatchOver, 7, 5, 50,
+        {"player wins",
+         MatchOver,
+         7,
+         5,
+         50,
          {band(0, 220, 800, 350, 0xa0ffffff), centredText("Game,set and match to", 0, 800, 220, 0xff000000, FontLarge),
           centredText("PLAYER", 0, 800, 290, 0xff000000, FontLarge)}},
-        {"equal scores go to the computer", MatchOver, 7, 7, 50,
+        {"equal scores go to the computer",
+         MatchOver,
+         7,
+         7,
+         50,
          {band(0, 220, 800, 350, 0xa0ffffff), centredText("Game,set and match to", 0, 800, 220, 0xff000000, FontLarge),
           centredText("COMPUTER", 0, 800, 290, 0xff000000, FontLarge)}},
-        {"computer wins", MatchOver, 4, 7, 50,
+        {"computer wins",
+         MatchOver,
+         4,
+         7,
+         50,
          {band(0, 220, 800, 350, 0xa0ffffff), centredText("Game,set and match to", 0, 800, 220, 0xff000000, FontLarge),
           centredText("COMPUTER", 0, 800, 290, 0xff000000, FontLarge)}},
         {"an unknown phase", 5, 1, 1, 50, {}},
@@ -109,7 +178,8 @@ TEST_F(Overlay, EveryPhaseDrawsItsRowsInOrder) {
 
 // A networked match names the sides from each player's end: the host's
 // score is the near racket's, the guest's the far one's.
-TEST_F(Overlay, ANetworkedMatchNamesYouAndYourOpponentFromEachEnd) {
+TEST_F(Overlay, ANetworkedMatchNamesYouAndYourOpponentFromEachEnd)
+{
     const std::string notice = titleNotice;
     struct Case {
         const char* name;
@@ -119,27 +189,61 @@ TEST_F(Overlay, ANetworkedMatchNamesYouAndYourOpponentFromEachEnd) {
         const char* noticeText;
         std::vector<Row> rows;
     } cases[] = {
-        {"title of the host", 0, Title, 0, 0, nullptr,
+        {"title of the host",
+         0,
+         Title,
+         0,
+         0,
+         nullptr,
          {leftText("VANTAR", 14, 10, 0x7864c8ff, FontLarge), leftText("VANTAR", 10, 10, 0xff64c8ff, FontLarge),
           leftText("version 0.8", 10, 70, 0xff64c8ff, FontSmall),
           rightText("room K7PQ3MX - waiting for your opponent", 790, 50, 0xff00ff00, FontSmall),
           rightText(notice, 790, 570, 0xffffffff, FontSmall)}},
-        {"play, host", 0, Play, 3, 2, nullptr,
+        {"play, host",
+         0,
+         Play,
+         3,
+         2,
+         nullptr,
          {leftText("YOU 3 - 2 OPPONENT", 10, 10, 0xff00ff00, FontSmall),
           rightText("processing speed 100%", 790, 10, 0xa0ffffff, FontSmall)}},
-        {"play, guest", 1, Play, 3, 2, nullptr,
+        {"play, guest",
+         1,
+         Play,
+         3,
+         2,
+         nullptr,
          {leftText("YOU 2 - 3 OPPONENT", 10, 10, 0xff00ff00, FontSmall),
           rightText("processing speed 100%", 790, 10, 0xa0ffffff, FontSmall)}},
-        {"goal, guest", 1, Goal, 1, 4, nullptr,
-         {band(0, 260, 800, 320, 0x64000000),
-          centredText("  YOU 4 - 1 OPPONENT", 0, 800, 260, 0xffffffff, FontLarge)}},
-        {"the host wins, on the host", 0, MatchOver, 7, 5, nullptr,
+        {"goal, guest",
+         1,
+         Goal,
+         1,
+         4,
+         nullptr,
+         {band(0, 260, 800, 320, 0x64000000), centredText("  YOU 4 - 1 OPPONENT", 0, 800, 260, 0xffffffff, FontLarge)}},
+        {"the host wins, on the host",
+         0,
+         MatchOver,
+         7,
+         5,
+         nullptr,
          {band(0, 220, 800, 350, 0xa0ffffff), centredText("Game,set and match to", 0, 800, 220, 0xff000000, FontLarge),
           centredText("YOU", 0, 800, 290, 0xff000000, FontLarge)}},
-        {"the host wins, on the guest", 1, MatchOver, 7, 5, nullptr,
+        {"the host wins, on the guest",
+         1,
+         MatchOver,
+         7,
+         5,
+         nullptr,
          {band(0, 220, 800, 350, 0xa0ffffff), centredText("Game,set and match to", 0, 800, 220, 0xff000000, FontLarge),
           centredText("YOUR OPPONENT", 0, 800, 290, 0xff000000, FontLarge)}},
-        {"the other player left", 1, Play, 0, 1, "the other player left",
+        {"the other player left",
+         1,
+         Play,
+         0,
+         1,
+         "the other player left",
          {leftText("YOU 1 - 0 OPPONENT", 10, 10, 0xff00ff00, FontSmall),
           rightText("processing speed 100%", 790, 10, 0xa0ffffff, FontSmall), band(0, 420, 800, 460, 0xa0000000),
           centredText("the other player left", 0, 800, 425, 0xffffffff, FontSmall)}},
@@ -159,7 +263,8 @@ TEST_F(Overlay, ANetworkedMatchNamesYouAndYourOpponentFromEachEnd) {
     matchView = MatchView{};
 }
 
-TEST_F(Overlay, EmptyFontSlotsDrawNoTextButTheBandsStay) {
+TEST_F(Overlay, EmptyFontSlotsDrawNoTextButTheBandsStay)
+{
     const std::uint32_t counts[3] = {1, 1, 1};
     startGraphics(false, counts);
     releaseFont(FontSmall);
@@ -173,7 +278,8 @@ TEST_F(Overlay, EmptyFontSlotsDrawNoTextButTheBandsStay) {
     EXPECT_EQ(callsNamed("DrawPrimitiveUP").size(), 3u);
 }
 
-TEST_F(Overlay, ABandTakesTheLowByteOfEachColourComponent) {
+TEST_F(Overlay, ABandTakesTheLowByteOfEachColourComponent)
+{
     const std::uint32_t counts[3] = {1, 1, 1};
     startGraphics(false, counts);
     drawBand(1.5f, 2.5f, 3.5f, 4.5f, 0x1ff, -1, 0x100, 0x180);
@@ -189,8 +295,37 @@ TEST_F(Overlay, ABandTakesTheLowByteOfEachColourComponent) {
     drawBand(1.5f, 2.5f, 3.5f, 4.5f, 0x1ff, -1, 0x100, 0x180);
     drawn = callsNamed("DrawPrimitiveUP");
     ASSERT_EQ(drawn.size(), 1u);
-    EXPECT_EQ(drawn[0].numbers, (std::vector<double>{D3DPT_TRIANGLEFAN, 2, 28, 3.5, 2.5, 0, 1, c, 1, 0, 3.5, 4.5, 0, 1, c,
-                                                     1, 1, 1.5, 4.5, 0, 1, c, 0, 1, 1.5, 2.5, 0, 1, c, 0, 0}));
+    EXPECT_EQ(drawn[0].numbers, (std::vector<double>{D3DPT_TRIANGLEFAN,
+                                                     2,
+                                                     28,
+                                                     3.5,
+                                                     2.5,
+                                                     0,
+                                                     1,
+                                                     c,
+                                                     1,
+                                                     0,
+                                                     3.5,
+                                                     4.5,
+                                                     0,
+                                                     1,
+                                                     c,
+                                                     1,
+                                                     1,
+                                                     1.5,
+                                                     4.5,
+                                                     0,
+                                                     1,
+                                                     c,
+                                                     0,
+                                                     1,
+                                                     1.5,
+                                                     2.5,
+                                                     0,
+                                                     1,
+                                                     c,
+                                                     0,
+                                                     0}));
 }
 
 }  // namespace

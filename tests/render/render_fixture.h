@@ -30,7 +30,8 @@ public:
     static constexpr WindowHandle TestWindow = 7;
 
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         resetGame();
         previousFolder = std::filesystem::current_path();
         std::string pattern = (std::filesystem::temp_directory_path() / "vantar-render-XXXXXX").string();
@@ -41,14 +42,16 @@ protected:
 
     // Everything but the working folder back to its first state, for tests
     // that run a table of cases.
-    static void resetGame() {
+    static void resetGame()
+    {
         resetRecording();
         resetScriptedPlatform();
         graphics = GraphicsResources{};
         gameState = GameState{};
     }
 
-    void TearDown() override {
+    void TearDown() override
+    {
         std::filesystem::current_path(previousFolder);
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
@@ -57,7 +60,8 @@ protected:
     // A device from initGraphics (no data files: textures stay empty), then
     // the given textures, meshes with their material counts and both fonts
     // made straight on the device, and the calls so far forgotten.
-    void startGraphics(bool withTextures, const std::uint32_t materialCounts[3]) {
+    void startGraphics(bool withTextures, const std::uint32_t materialCounts[3])
+    {
         ASSERT_EQ(initGraphics(TestWindow, 0), 1);
         if (withTextures)
             for (int slot = 0; slot < 4; ++slot) {
@@ -79,14 +83,16 @@ protected:
 
     static int id(const void* object) { return recordedObjectId(object); }
 
-    static std::vector<GraphicsCall> callsNamed(const std::string& name) {
+    static std::vector<GraphicsCall> callsNamed(const std::string& name)
+    {
         std::vector<GraphicsCall> found;
         for (const GraphicsCall& call : recordedCalls())
             if (call.name == name) found.push_back(call);
         return found;
     }
 
-    static std::vector<std::string> messageBoxes() {
+    static std::vector<std::string> messageBoxes()
+    {
         std::vector<std::string> boxes;
         for (int i = 0; i < scriptedMessageBoxCount(); ++i) boxes.push_back(scriptedMessageBox(i));
         return boxes;
@@ -94,7 +100,8 @@ protected:
 
     // Checks the recorded calls from `at` against `expected`, in order, and
     // returns the index after them.
-    static std::size_t expectCalls(std::size_t at, const std::vector<ExpectedCall>& expected) {
+    static std::size_t expectCalls(std::size_t at, const std::vector<ExpectedCall>& expected)
+    {
         const std::vector<GraphicsCall>& calls = recordedCalls();
         for (const ExpectedCall& want : expected) {
             if (at >= calls.size()) {

@@ -10,7 +10,8 @@ namespace {
 
 using Scene = RenderTest;
 
-std::vector<double> matrixNumbers(double state, const D3DXMATRIX& m) {
+std::vector<double> matrixNumbers(double state, const D3DXMATRIX& m)
+{
     std::vector<double> numbers{state};
     for (const auto& row : m.m)
         for (float cell : row) numbers.push_back(cell);
@@ -18,7 +19,8 @@ std::vector<double> matrixNumbers(double state, const D3DXMATRIX& m) {
 }
 
 // The world matrix in the documented order, S x RZ x RX x RY x T.
-D3DXMATRIX worldOf(float x, float z, float rotX, float rotY, float scale) {
+D3DXMATRIX worldOf(float x, float z, float rotX, float rotY, float scale)
+{
     D3DXMATRIX s, rz, rx, ry, t, w;
     D3DXMatrixScaling(&s, scale, scale, scale);
     D3DXMatrixRotationZ(&rz, 0.0f);
@@ -32,7 +34,8 @@ D3DXMATRIX worldOf(float x, float z, float rotX, float rotY, float scale) {
     return w;
 }
 
-TEST_F(Scene, AFrameOfANewMatchSetsTheStatesCameraModelsAndGroundInOrder) {
+TEST_F(Scene, AFrameOfANewMatchSetsTheStatesCameraModelsAndGroundInOrder)
+{
     const std::uint32_t counts[3] = {1, 2, 3};  // field, racket, disk
     startGraphics(true, counts);
     gameState.phase = Play;
@@ -45,23 +48,23 @@ TEST_F(Scene, AFrameOfANewMatchSetsTheStatesCameraModelsAndGroundInOrder) {
 
     const int device = id(graphics.device);
     std::size_t at = expectCalls(0, {
-        {"Clear", device, {0, 0, 3, 0xff000000, 1.0, 0}},
-        {"BeginScene", device, {}},
-        {"SetRenderState", device, {D3DRS_ZENABLE, 1}},
-        {"SetRenderState", device, {D3DRS_CULLMODE, D3DCULL_CCW}},
-        {"SetTextureStageState", device, {0, D3DTSS_MIPFILTER, D3DTEXF_LINEAR}},
-        {"SetTextureStageState", device, {0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR}},
-        {"SetTextureStageState", device, {0, D3DTSS_MINFILTER, D3DTEXF_LINEAR}},
-        {"SetTextureStageState", device, {0, D3DTSS_COLOROP, D3DTOP_MODULATE}},
-        {"SetTextureStageState", device, {0, D3DTSS_COLORARG1, D3DTA_TEXTURE}},
-        {"SetTextureStageState", device, {0, D3DTSS_COLORARG2, D3DTA_DIFFUSE}},
-        {"SetTextureStageState", device, {0, D3DTSS_ALPHAOP, D3DTOP_MODULATE}},
-        {"SetTextureStageState", device, {0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE}},
-        {"SetTextureStageState", device, {0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE}},
-        {"SetRenderState", device, {D3DRS_SRCBLEND, D3DBLEND_SRCALPHA}},
-        {"SetRenderState", device, {D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA}},
-        {"SetRenderState", device, {D3DRS_ALPHABLENDENABLE, 1}},
-    });
+                                        {"Clear", device, {0, 0, 3, 0xff000000, 1.0, 0}},
+                                        {"BeginScene", device, {}},
+                                        {"SetRenderState", device, {D3DRS_ZENABLE, 1}},
+                                        {"SetRenderState", device, {D3DRS_CULLMODE, D3DCULL_CCW}},
+                                        {"SetTextureStageState", device, {0, D3DTSS_MIPFILTER, D3DTEXF_LINEAR}},
+                                        {"SetTextureStageState", device, {0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR}},
+                                        {"SetTextureStageState", device, {0, D3DTSS_MINFILTER, D3DTEXF_LINEAR}},
+                                        {"SetTextureStageState", device, {0, D3DTSS_COLOROP, D3DTOP_MODULATE}},
+                                        {"SetTextureStageState", device, {0, D3DTSS_COLORARG1, D3DTA_TEXTURE}},
+                                        {"SetTextureStageState", device, {0, D3DTSS_COLORARG2, D3DTA_DIFFUSE}},
+                                        {"SetTextureStageState", device, {0, D3DTSS_ALPHAOP, D3DTOP_MODULATE}},
+                                        {"SetTextureStageState", device, {0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE}},
+                                        {"SetTextureStageState", device, {0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE}},
+                                        {"SetRenderState", device, {D3DRS_SRCBLEND, D3DBLEND_SRCALPHA}},
+                                        {"SetRenderState", device, {D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA}},
+                                        {"SetRenderState", device, {D3DRS_ALPHABLENDENABLE, 1}},
+                                    });
 
     // The projection's cells, against the figures worked out by hand.
     const std::vector<GraphicsCall>& calls = recordedCalls();
@@ -99,7 +102,8 @@ TEST_F(Scene, AFrameOfANewMatchSetsTheStatesCameraModelsAndGroundInOrder) {
     for (const auto& model : models) {
         SCOPED_TRACE(testing::Message() << "model at " << model.x << ", " << model.z << " turned " << model.rotX);
         std::vector<ExpectedCall> expected{
-            {"SetTransform", device, matrixNumbers(D3DTS_WORLD, worldOf(model.x, model.z, model.rotX, model.rotY, model.scale))},
+            {"SetTransform", device,
+             matrixNumbers(D3DTS_WORLD, worldOf(model.x, model.z, model.rotX, model.rotY, model.scale))},
             {"SetTexture", device, {0, double(id(graphics.textures[model.texture]))}},
         };
         for (std::uint32_t subset = 0; subset < counts[model.mesh]; ++subset)
@@ -129,29 +133,54 @@ TEST_F(Scene, AFrameOfANewMatchSetsTheStatesCameraModelsAndGroundInOrder) {
     D3DXMatrixIdentity(&identity);
     const double colour = 0xc8f0f0f0;
     at = expectCalls(at, {
-        {"SetTransform", device, matrixNumbers(D3DTS_WORLD, identity)},
-        {"SetTexture", device, {0, double(id(graphics.textures[TextureGround]))}},
-        {"SetVertexShader", device, {0x142}},
-        {"SetRenderState", device, {D3DRS_LIGHTING, 0}},
-        {"DrawPrimitiveUP", device, {D3DPT_TRIANGLEFAN, 2, 24,
-                                     1.7f, 0, -2.7f, colour, 0, 1,
-                                     -1.7f, 0, -2.7f, colour, 1, 1,
-                                     -1.7f, 0, 2.7f, colour, 1, 0,
-                                     1.7f, 0, 2.7f, colour, 0, 0}},
-        {"SetRenderState", device, {D3DRS_LIGHTING, 1}},
-        {"SetVertexShader", device, {0x144}},  // the overlay begins
-    });
+                             {"SetTransform", device, matrixNumbers(D3DTS_WORLD, identity)},
+                             {"SetTexture", device, {0, double(id(graphics.textures[TextureGround]))}},
+                             {"SetVertexShader", device, {0x142}},
+                             {"SetRenderState", device, {D3DRS_LIGHTING, 0}},
+                             {"DrawPrimitiveUP",
+                              device,
+                              {D3DPT_TRIANGLEFAN,
+                               2,
+                               24,
+                               1.7f,
+                               0,
+                               -2.7f,
+                               colour,
+                               0,
+                               1,
+                               -1.7f,
+                               0,
+                               -2.7f,
+                               colour,
+                               1,
+                               1,
+                               -1.7f,
+                               0,
+                               2.7f,
+                               colour,
+                               1,
+                               0,
+                               1.7f,
+                               0,
+                               2.7f,
+                               colour,
+                               0,
+                               0}},
+                             {"SetRenderState", device, {D3DRS_LIGHTING, 1}},
+                             {"SetVertexShader", device, {0x144}},  // the overlay begins
+                         });
 
     // The overlay's rows, then the end of the scene and the present.
     while (at < calls.size() && calls[at].name == "DrawTextA") ++at;
     at = expectCalls(at, {
-        {"EndScene", device, {}},
-        {"Present", device, {0, 1, 0, 0, 800, 600, double(TestWindow), 0}},
-    });
+                             {"EndScene", device, {}},
+                             {"Present", device, {0, 1, 0, 0, 800, 600, double(TestWindow), 0}},
+                         });
     EXPECT_EQ(at, calls.size());
 }
 
-TEST_F(Scene, TheHalfTurnAboutXComesBeforeTheRacketsTurnAboutY) {
+TEST_F(Scene, TheHalfTurnAboutXComesBeforeTheRacketsTurnAboutY)
+{
     // Taken the other way round, S x RZ x RY x RX x T, the half-turned racket
     // would lie mirrored across the racket's own z axis.
     const std::uint32_t counts[3] = {1, 1, 1};
@@ -176,7 +205,8 @@ TEST_F(Scene, TheHalfTurnAboutXComesBeforeTheRacketsTurnAboutY) {
     EXPECT_NEAR(worlds[0].numbers[3], worlds[1].numbers[3], 1e-6);
 }
 
-TEST_F(Scene, EmptySlotsDrawModelsUntexturedAndEmptyMeshesNotAtAll) {
+TEST_F(Scene, EmptySlotsDrawModelsUntexturedAndEmptyMeshesNotAtAll)
+{
     // No data folder: no texture, and the meshes' counts stay 0.
     ASSERT_EQ(initGraphics(TestWindow, 0), 1);
     clearRecordedCalls();
@@ -200,7 +230,8 @@ TEST_F(Scene, EmptySlotsDrawModelsUntexturedAndEmptyMeshesNotAtAll) {
 // In a networked match the guest looks from the far end with a camera of
 // its own: its racket is the near one on its screen, and a racket moving to
 // +x goes to the right of its screen (on the host's to the left).
-TEST_F(Scene, TheGuestLooksFromTheFarEndWithItsOwnCamera) {
+TEST_F(Scene, TheGuestLooksFromTheFarEndWithItsOwnCamera)
+{
     const std::uint32_t counts[3] = {1, 1, 1};
     struct Case {
         int ownRacket;
@@ -232,7 +263,8 @@ TEST_F(Scene, TheGuestLooksFromTheFarEndWithItsOwnCamera) {
     matchView = MatchView{};
 }
 
-TEST_F(Scene, NoFrameIsDrawnWithoutADevice) {
+TEST_F(Scene, NoFrameIsDrawnWithoutADevice)
+{
     renderFrame(0);
     EXPECT_EQ(recordedCalls().size(), 0u);
 }

@@ -14,7 +14,8 @@ namespace {
 // Linear filtering as a GPU sampler does it, in doubles: the target pixel's
 // centre mapped into the source, the four texels around it, edges clamped.
 double filtered(const std::vector<std::uint32_t>& source, int sourceWidth, int sourceHeight, int targetWidth,
-                int targetHeight, int x, int y, int channel) {
+                int targetHeight, int x, int y, int channel)
+{
     double u = (x + 0.5) * sourceWidth / targetWidth - 0.5;
     double v = (y + 0.5) * sourceHeight / targetHeight - 0.5;
     u = std::clamp(u, 0.0, sourceWidth - 1.0);
@@ -29,15 +30,15 @@ double filtered(const std::vector<std::uint32_t>& source, int sourceWidth, int s
            (texel(left, bottom) * (1 - across) + texel(right, bottom) * across) * down;
 }
 
-TEST(SurfaceScale, EveryPixelIsWithinOneLevelOfExactLinearFiltering) {
+TEST(SurfaceScale, EveryPixelIsWithinOneLevelOfExactLinearFiltering)
+{
     struct Case {
         int sourceWidth, sourceHeight, targetWidth, targetHeight;
     };
     // Full screens of the game's picture, a window of its own size, a
     // smaller screen, and odd sizes that leave a column for the scalar tail.
-    const Case cases[] = {{800, 600, 1440, 1080}, {800, 600, 1920, 1440}, {800, 600, 1024, 768},
-                          {800, 600, 800, 600},   {800, 600, 640, 480},   {7, 5, 23, 17},
-                          {2, 2, 3, 9}};
+    const Case cases[] = {{800, 600, 1440, 1080}, {800, 600, 1920, 1440}, {800, 600, 1024, 768}, {800, 600, 800, 600},
+                          {800, 600, 640, 480},   {7, 5, 23, 17},         {2, 2, 3, 9}};
     Lcg random{7};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.sourceWidth << "x" << c.sourceHeight << " to " << c.targetWidth << "x"
@@ -69,9 +70,10 @@ TEST(SurfaceScale, EveryPixelIsWithinOneLevelOfExactLinearFiltering) {
             for (int x = 0; x < c.targetWidth; ++x) {
                 const std::uint32_t pixel = target[static_cast<std::size_t>(y) * pitch + x];
                 for (int channel = 0; channel < 4; ++channel) {
-                    const double exact = filtered(source, c.sourceWidth, c.sourceHeight, c.targetWidth,
-                                                  c.targetHeight, x, y, channel);
-                    const int error = static_cast<int>(std::lround(std::fabs(((pixel >> (8 * channel)) & 0xff) - exact)));
+                    const double exact =
+                        filtered(source, c.sourceWidth, c.sourceHeight, c.targetWidth, c.targetHeight, x, y, channel);
+                    const int error =
+                        static_cast<int>(std::lround(std::fabs(((pixel >> (8 * channel)) & 0xff) - exact)));
                     worst = std::max(worst, error);
                 }
             }
@@ -90,7 +92,8 @@ TEST(SurfaceScale, EveryPixelIsWithinOneLevelOfExactLinearFiltering) {
     }
 }
 
-TEST(SurfaceScale, WidensEvery16BitValueByRepeatingEachChannelsHighBits) {
+TEST(SurfaceScale, WidensEvery16BitValueByRepeatingEachChannelsHighBits)
+{
     // Every value, and three more so that the last pixels take the scalar tail.
     std::vector<std::uint16_t> narrow(65536 + 3);
     for (std::size_t i = 0; i < narrow.size(); ++i) narrow[i] = static_cast<std::uint16_t>(i * 40503u);
@@ -104,7 +107,8 @@ TEST(SurfaceScale, WidensEvery16BitValueByRepeatingEachChannelsHighBits) {
     }
 }
 
-TEST(SurfaceScale, A16BitPictureScalesAsItsWidenedPicture) {
+TEST(SurfaceScale, A16BitPictureScalesAsItsWidenedPicture)
+{
     struct Case {
         int sourceWidth, sourceHeight, targetWidth, targetHeight;
     };
@@ -133,7 +137,8 @@ TEST(SurfaceScale, A16BitPictureScalesAsItsWidenedPicture) {
     }
 }
 
-TEST(SurfaceScale, RefusesPicturesTooSmallToFilter) {
+TEST(SurfaceScale, RefusesPicturesTooSmallToFilter)
+{
     SurfaceScale scale;
     EXPECT_FALSE(prepareSurfaceScale(&scale, 1, 600, 1920, 1080));
     EXPECT_FALSE(prepareSurfaceScale(&scale, 800, 1, 1920, 1080));

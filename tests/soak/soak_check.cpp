@@ -135,9 +135,9 @@ struct Checker {
     bool frame(const Frame& f)
     {
         if (f.number != frames) return fail("frame numbers not consecutive from 0");
-        const float reals[] = {f.diskX, f.diskZ, f.diskVx, f.diskVz, f.cameraPitch, f.cameraDistance,
-                               f.racket[0][0], f.racket[0][1], f.racket[0][2], f.racket[0][3],
-                               f.racket[1][0], f.racket[1][1], f.racket[1][2], f.racket[1][3]};
+        const float reals[] = {f.diskX,          f.diskZ,        f.diskVx,       f.diskVz,       f.cameraPitch,
+                               f.cameraDistance, f.racket[0][0], f.racket[0][1], f.racket[0][2], f.racket[0][3],
+                               f.racket[1][0],   f.racket[1][1], f.racket[1][2], f.racket[1][3]};
         for (float value : reals)
             if (!std::isfinite(value)) return fail("a NaN or an infinity in the match");
         if (f.phase < TitlePhase || f.phase > MatchOverPhase) return fail("unknown phase");
@@ -180,11 +180,11 @@ struct Checker {
             }
             const bool allowed[5][5] = {
                 // to:  Title  Start  Play   Goal   MatchOver
-                {true, true, false, false, false},   // from Title
-                {false, true, true, false, false},   // from Start
-                {false, false, true, true, true},    // from Play
-                {false, false, true, true, false},   // from Goal
-                {true, false, false, false, true},   // from MatchOver
+                {true, true, false, false, false},  // from Title
+                {false, true, true, false, false},  // from Start
+                {false, false, true, true, true},   // from Play
+                {false, false, true, true, false},  // from Goal
+                {true, false, false, false, true},  // from MatchOver
             };
             if (!allowed[p.phase][f.phase]) return fail("a phase change the match does not make");
         }

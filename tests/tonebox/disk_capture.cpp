@@ -59,7 +59,8 @@ std::vector<std::int16_t> finishCapture(const DiskCapture& capture)
 std::string writeLevelFixture(const std::string& name, std::int16_t level, double seconds)
 {
     const std::string path = tempPath(name + ".wav");
-    WaveData wave{CaptureRate, 2, std::vector<std::int16_t>(2 * static_cast<std::size_t>(seconds * CaptureRate), level)};
+    WaveData wave{CaptureRate, 2,
+                  std::vector<std::int16_t>(2 * static_cast<std::size_t>(seconds * CaptureRate), level)};
     return writeWaveFile(path, wave) ? path : std::string();
 }
 

@@ -23,13 +23,7 @@ __attribute__((visibility("default"))) int DSplay(int slot, int volume)
     return 1;
 }
 
-__attribute__((visibility("default"))) int DSver()
-{
-    return 7;
-}
+__attribute__((visibility("default"))) int DSver() { return 7; }
 
-__attribute__((visibility("default"))) const char* partialCallLog()
-{
-    return callLog.c_str();
-}
+__attribute__((visibility("default"))) const char* partialCallLog() { return callLog.c_str(); }
 }

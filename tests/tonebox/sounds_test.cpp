@@ -24,10 +24,7 @@ const SoundCase soundCases[] = {
     {"kago.wav", synthesiseGoal, 0.5, 0.7},
 };
 
-void PrintTo(const SoundCase& c, std::ostream* out)
-{
-    *out << c.file;
-}
+void PrintTo(const SoundCase& c, std::ostream* out) { *out << c.file; }
 
 class GameSound : public testing::TestWithParam<SoundCase> {};
 

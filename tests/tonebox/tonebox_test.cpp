@@ -67,10 +67,7 @@ struct VolumeCase {
     int expectedLevel;
 };
 
-void PrintTo(const VolumeCase& c, std::ostream* out)
-{
-    *out << "volume " << c.volume;
-}
+void PrintTo(const VolumeCase& c, std::ostream* out) { *out << "volume " << c.volume; }
 
 class ToneboxVolume : public ToneboxTest, public testing::WithParamInterface<VolumeCase> {};
 
@@ -92,8 +89,8 @@ TEST_P(ToneboxVolume, PlayedSlotAppearsWholeAtItsLinearLevel)
 // 100 is full level and the scale is linear: 50 is half the amplitude of
 // 100; values above 100 are held at 100.
 INSTANTIATE_TEST_SUITE_P(Volumes, ToneboxVolume,
-                         testing::Values(VolumeCase{100, Level}, VolumeCase{50, Level / 2},
-                                         VolumeCase{25, Level / 4}, VolumeCase{150, Level}),
+                         testing::Values(VolumeCase{100, Level}, VolumeCase{50, Level / 2}, VolumeCase{25, Level / 4},
+                                         VolumeCase{150, Level}),
                          [](const testing::TestParamInfo<VolumeCase>& info) {
                              return "Volume" + std::to_string(info.param.volume);
                          });
@@ -168,10 +165,7 @@ struct SilentCase {
     std::function<void(const std::string& good, const std::string& folder)> calls;
 };
 
-void PrintTo(const SilentCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+void PrintTo(const SilentCase& c, std::ostream* out) { *out << c.name; }
 
 class ToneboxSilent : public ToneboxTest, public testing::WithParamInterface<SilentCase> {};
 
@@ -266,7 +260,7 @@ const SilentCase silentCases[] = {
          EXPECT_EQ(DSload(good.c_str(), 0), 1);
          EXPECT_EQ(DSloopOPE(0, 1), 0);  // slot 0 of the looped table is empty
          EXPECT_EQ(DSloadL(good.c_str(), 1), 1);
-         EXPECT_EQ(DSplay(1, 100), 0);  // and slot 1 of the plain one
+         EXPECT_EQ(DSplay(1, 100), 0);   // and slot 1 of the plain one
          EXPECT_EQ(DSloopOPE(1, 2), 0);  // no such operation
      }},
 };
@@ -334,10 +328,7 @@ struct NoDeviceCase {
     void (*breakAudio)(const std::string& folder);
 };
 
-void PrintTo(const NoDeviceCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+void PrintTo(const NoDeviceCase& c, std::ostream* out) { *out << c.name; }
 
 class ToneboxNoDevice : public ToneboxTest, public testing::WithParamInterface<NoDeviceCase> {};
 

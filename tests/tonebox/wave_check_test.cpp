@@ -30,9 +30,12 @@ TEST(WaveCheck, ChunksMustLieInsideTheFile)
         bool fits;
     } cases[] = {
         {"plain", wave(chunk("fmt ", format, 16) + chunk("data", samples, 10)), true},
-        {"extra chunk before data", wave(chunk("fmt ", format, 16) + chunk("LIST", std::string("abc\0", 4), 3) + chunk("data", samples, 10)), true},
+        {"extra chunk before data",
+         wave(chunk("fmt ", format, 16) + chunk("LIST", std::string("abc\0", 4), 3) + chunk("data", samples, 10)),
+         true},
         {"odd last chunk without its pad", wave(chunk("fmt ", format, 16) + chunk("data", "abc", 3)), true},
-        {"data claims more than the file", wave(chunk("fmt ", format, 16) + chunk("data", samples, 0xfffffff0u)), false},
+        {"data claims more than the file", wave(chunk("fmt ", format, 16) + chunk("data", samples, 0xfffffff0u)),
+         false},
         {"data one byte short", wave(chunk("fmt ", format, 16) + chunk("data", samples, 11)), false},
         {"fmt claims more than the file", wave(chunk("fmt ", format, 0x7fffffffu)), false},
         {"no data chunk", wave(chunk("fmt ", format, 16)), false},
