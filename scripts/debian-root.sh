@@ -6,8 +6,10 @@
 #                                  (made on first use, from the mirror this
 #                                  machine's apt sources name)
 #   debian-root.sh run DIR CMD...  CMD as root inside DIR, with no display and
-#                                  a bare environment; /proc, /dev, /dev/pts,
-#                                  /dev/shm, /sys and an empty /tmp mounted
+#                                  a bare environment (but for the network's
+#                                  certificate authorities); /proc, /dev,
+#                                  /dev/pts, /dev/shm, /sys and an empty /tmp
+#                                  mounted
 #
 # The mounts of `run` live in a mount namespace of their own, so they go
 # away with CMD however it ends (even killed), and the machine never sees
@@ -17,8 +19,10 @@
 # Needs root.
 #
 #   VANTAR_ROOT_OWN_TMP  1: /tmp is the root's own folder, kept after CMD
-#                        (a failed test's files stay there), not a tmpfs When no root can be had (not root, no debootstrap, no mirror
-# reachable), it says why and exits with status 77.
+#                        (a failed test's files stay there), not a tmpfs
+#
+# When no root can be had (not root, no debootstrap, no mirror reachable),
+# it says why and exits with status 77.
 #
 #   VANTAR_ROOT_CACHE   where the root and the downloads are kept
 #                       (default $XDG_CACHE_HOME/vantar/debian-root)
@@ -121,8 +125,23 @@ inside() {
   mount -t overlay -o "lowerdir=$archives,upperdir=$dir/var/cache/apt/archives.own,workdir=$dir/var/cache/apt/archives.work" \
     downloads "$dir/var/cache/apt/archives" 2>/dev/null || true
   cp -L /etc/resolv.conf "$dir/etc/resolv.conf" 2>/dev/null || true
+  # The network's own certificate authorities, as a new machine on the same
+  # network has them: where https is inspected on the way out (a company's
+  # proxy), the registries' certificates are signed by an authority of the
+  # network's, which npm (fetching the page's NATS client) must trust, and
+  # a machine there names it to Node.js in NODE_EXTRA_CA_CERTS.
+  local network=()
+  if compgen -G '/usr/local/share/ca-certificates/*.crt' >/dev/null; then
+    mkdir -p "$dir/usr/local/share/ca-certificates"
+    cp /usr/local/share/ca-certificates/*.crt "$dir/usr/local/share/ca-certificates/"
+  fi
+  if [ -n "${NODE_EXTRA_CA_CERTS:-}" ] && [ -r "$NODE_EXTRA_CA_CERTS" ]; then
+    mkdir -p "$dir/etc/ssl"
+    cp -L "$NODE_EXTRA_CA_CERTS" "$dir/etc/ssl/network-authorities.pem"
+    network+=(NODE_EXTRA_CA_CERTS=/etc/ssl/network-authorities.pem)
+  fi
   exec chroot "$dir" /usr/bin/env -i HOME=/root USER=root LOGNAME=root SHELL=/bin/bash LANG=C.UTF-8 \
-    TERM="${TERM:-dumb}" PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@"
+    TERM="${TERM:-dumb}" PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "${network[@]}" "$@"
 }
 
 run() {
